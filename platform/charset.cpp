@@ -1,0 +1,144 @@
+#include "platform/charset.h"
+
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+
+namespace quelvo {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Maps the accepted spellings onto one canonical name.
+std::string CanonicalName(std::string_view name) {
+  std::string n = Lower(name);
+  static const std::regex iso(R"(^iso[-_ ]?8859[-_ ]?(\d{1,2})$)");
+  static const std::regex win(R"(^(?:windows|win|cp|ms)?[-_ ]?(125\d)$)");
+  std::smatch m;
+  if (std::regex_match(n, m, iso)) return "iso-8859-" + m[1].str();
+  if (std::regex_match(n, m, win)) return "windows-" + m[1].str();
+  if (n == "latin1" || n == "latin-1" || n == "l1" || n == "cp819" || n == "ibm819" || n == "28591")
+    return "iso-8859-1";
+  return n;
+}
+
+// Builds the byte table with the system's iconv; false for unknown or
+// multi-byte charsets.
+bool BuildTable(const std::string& name, std::array<char16_t, 256>& table) {
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  iconv_t cd = iconv_open("UTF-16LE", upper.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  bool single_byte = true;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[8];
+    char* inp = &in;
+    char* outp = out;
+    std::size_t inleft = 1, outleft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    if (r == static_cast<std::size_t>(-1) && errno == EINVAL) {
+      single_byte = false;  // a lead byte: not a single-byte charset
+      break;
+    }
+    if (r == static_cast<std::size_t>(-1) || sizeof out - outleft != 2) {
+      table[b] = static_cast<char16_t>(b);
+    } else {
+      table[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                       (static_cast<unsigned char>(out[1]) << 8));
+    }
+  }
+  iconv_close(cd);
+  return single_byte;
+}
+
+}  // namespace
+
+SingleByteCharset::SingleByteCharset(std::string name, const std::array<char16_t, 256>& table)
+    : name_(std::move(name)), to_unicode_(table) {
+  // Later bytes never override earlier ones, so the first byte of a
+  // character wins where a table repeats one.
+  for (int b = 255; b >= 0; --b) from_unicode_[table[b]] = static_cast<unsigned char>(b);
+}
+
+const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<SingleByteCharset>> known;
+  std::string canonical = CanonicalName(name);
+  if (canonical.empty()) return nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = known.find(canonical);
+  if (it != known.end()) return it->second.get();
+  std::unique_ptr<SingleByteCharset> charset;
+  std::array<char16_t, 256> table;
+  if (canonical == "iso-8859-1") {
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+    charset.reset(new SingleByteCharset(canonical, table));
+  } else if (BuildTable(canonical, table)) {
+    charset.reset(new SingleByteCharset(canonical, table));
+  }
+  const SingleByteCharset* result = charset.get();
+  known.emplace(canonical, std::move(charset));
+  return result;
+}
+
+const SingleByteCharset& SingleByteCharset::Latin1() {
+  static const SingleByteCharset* latin1 = Find("iso-8859-1");
+  return *latin1;
+}
+
+const SingleByteCharset& SingleByteCharset::Ansi() {
+  static const SingleByteCharset* ansi = [] {
+    const char* setting = std::getenv("QUELVO_ANSI_CODEPAGE");
+    const SingleByteCharset* found = Find(setting && *setting ? setting : "windows-1252");
+    return found ? found : Find("windows-1252");
+  }();
+  return *ansi;
+}
+
+bool SingleByteCharset::FromUnicode(char16_t ch, unsigned char& byte) const {
+  auto it = from_unicode_.find(ch);
+  if (it == from_unicode_.end()) return false;
+  byte = it->second;
+  return true;
+}
+
+std::u16string SingleByteCharset::Decode(std::string_view bytes) const {
+  std::u16string out(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = to_unicode_[static_cast<unsigned char>(bytes[i])];
+  return out;
+}
+
+std::string SingleByteCharset::Encode(std::u16string_view text, char substitute) const {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    unsigned char b;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out.push_back(substitute);
+      ++i;
+    } else if (FromUnicode(c, b)) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(substitute);
+    }
+  }
+  return out;
+}
+
+std::u16string AnsiToUnicode(std::string_view bytes) { return SingleByteCharset::Ansi().Decode(bytes); }
+std::string UnicodeToAnsi(std::u16string_view text) { return SingleByteCharset::Ansi().Encode(text); }
+
+}  // namespace quelvo

@@ -1,0 +1,48 @@
+// Single-byte character sets by name (ISO-8859-x, windows-125x, ...), and the
+// host's ANSI code page, which is a setting on this platform.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quelvo {
+
+class SingleByteCharset {
+ public:
+  // The charset known under `name` (case-insensitive; aliases such as
+  // "latin1", "cp1252" or "1252" are accepted), or nullptr when unknown.
+  // Tables are built once per name and live for the whole process.
+  static const SingleByteCharset* Find(std::string_view name);
+  static const SingleByteCharset& Latin1();
+  // The host's ANSI code page: QUELVO_ANSI_CODEPAGE, default windows-1252.
+  static const SingleByteCharset& Ansi();
+
+  // Canonical lower-case name, e.g. "iso-8859-1", "windows-1252".
+  const std::string& Name() const { return name_; }
+
+  // Byte to character. Bytes the charset leaves undefined map to the
+  // character of the same value, as the Windows conversion does.
+  char16_t ToUnicode(unsigned char byte) const { return to_unicode_[byte]; }
+  // Character to byte; false when the charset cannot hold it.
+  bool FromUnicode(char16_t ch, unsigned char& byte) const;
+
+  std::u16string Decode(std::string_view bytes) const;
+  // Characters the charset cannot hold become `substitute`; a surrogate
+  // pair counts as one character.
+  std::string Encode(std::u16string_view text, char substitute = '?') const;
+
+ private:
+  SingleByteCharset(std::string name, const std::array<char16_t, 256>& table);
+
+  std::string name_;
+  std::array<char16_t, 256> to_unicode_;
+  std::unordered_map<char16_t, unsigned char> from_unicode_;
+};
+
+// Shorthands for the host's ANSI code page.
+std::u16string AnsiToUnicode(std::string_view bytes);
+std::string UnicodeToAnsi(std::u16string_view text);
+
+}  // namespace quelvo

@@ -1,0 +1,77 @@
+// Byte streams: the abstract stream, an in-memory stream and a file stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvo {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  // Reads up to `count` bytes; returns how many were read (0 at the end).
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  // Writes `count` bytes; returns how many were written.
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
+
+  std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Begin); }
+  std::int64_t Size();
+
+  // Like Read/Write, but raise EReadError/EWriteError when not everything moved.
+  void ReadBuffer(void* buffer, std::size_t count);
+  void WriteBuffer(const void* buffer, std::size_t count);
+  void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), bytes.size()); }
+  // Everything from the current position to the end.
+  std::string ReadAll();
+  // Copies `count` bytes (0: everything to the end) from `source`; returns the count copied.
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
+};
+
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+
+  const std::string& Data() const { return data_; }
+  std::string& Data() { return data_; }
+  std::string TakeData();
+  void Clear();
+  void LoadFromFile(const std::string& path);
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  std::string data_;
+  std::size_t position_ = 0;
+};
+
+class TFileStream : public TStream {
+ public:
+  enum Mode { fmOpenRead, fmCreate };
+  // Raises EFOpenError "Cannot open file "%s". %s" or EFCreateError
+  // "Cannot create file "%s". %s" with the system's error text.
+  TFileStream(const std::string& path, Mode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace quelvo

@@ -1,0 +1,28 @@
+# Shared by scripts/serve and scripts/test.
+
+# Installs the Debian packages that are missing (needs root or sudo).
+ensure_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev openssl)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
+               lighttpd curl xmlsec1 default-jdk-headless clang)
+SERVE_PACKAGES=(lighttpd curl)
+
+# Configures and builds into build/ (or $1).
+build_quelvo() {
+  local dir=${1:-build}
+  shift || true
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+}

@@ -1,0 +1,2 @@
+// The CGI program: one request, one answer, exit code 0.
+int main() { return 0; }

@@ -1,0 +1,20 @@
+// The engine's exception classes: every failure derives from EElXMLError.
+#pragma once
+
+#include "platform/exception.h"
+
+namespace quelvo {
+
+QUELVO_EXCEPTION(EElXMLError, Exception);
+QUELVO_EXCEPTION(EElXMLEncodingError, EElXMLError);
+QUELVO_EXCEPTION(EElXMLSecurityError, EElXMLError);
+QUELVO_EXCEPTION(EXMLDOMException, EElXMLError);
+QUELVO_EXCEPTION(EXMLDOMSyntax, EXMLDOMException);
+QUELVO_EXCEPTION(EXMLDOMWrongDocument, EXMLDOMException);
+QUELVO_EXCEPTION(EXMLDOMNotSupported, EXMLDOMException);
+QUELVO_EXCEPTION(EXMLDOMHierarchyRequest, EXMLDOMException);
+QUELVO_EXCEPTION(EXMLDOMInUseAttribute, EXMLDOMException);
+QUELVO_EXCEPTION(EXMLDOMIndexSize, EXMLDOMException);
+QUELVO_EXCEPTION(EElXMLTransformError, EElXMLError);
+
+}  // namespace quelvo
