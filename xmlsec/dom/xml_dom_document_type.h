@@ -1,0 +1,100 @@
+// The document type declaration with what its internal subset declares:
+// entities, notations, internal entity values and attribute defaults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xmlsec/dom/xml_dom_node.h"
+
+namespace quelvo {
+
+// An entity declared in the document type (general or parameter).
+class TElXMLDOMEntity : public TElXMLDOMNode {
+ public:
+  static bool IsKind(TElXMLNodeType type) { return type == ntEntity; }
+
+  const std::u16string& Name() const { return fName; }
+  const std::u16string& PublicID() const { return fPublicID; }
+  const std::u16string& SystemID() const { return fSystemID; }
+  const std::u16string& NotationName() const { return fNotationName; }
+
+ private:
+  TElXMLDOMEntity() : TElXMLDOMNode(ntEntity) {}
+
+  std::u16string fName, fPublicID, fSystemID, fNotationName;
+
+  friend class TElXMLArena;
+  friend class TElXMLDOMNode;
+  friend class TElXMLDTDReader;
+};
+
+class TElXMLDOMNotation : public TElXMLDOMNode {
+ public:
+  static bool IsKind(TElXMLNodeType type) { return type == ntNotation; }
+
+  const std::u16string& Name() const { return fName; }
+  const std::u16string& PublicID() const { return fPublicID; }
+  const std::u16string& SystemID() const { return fSystemID; }
+
+ private:
+  TElXMLDOMNotation() : TElXMLDOMNode(ntNotation) {}
+
+  std::u16string fName, fPublicID, fSystemID;
+
+  friend class TElXMLArena;
+  friend class TElXMLDOMNode;
+  friend class TElXMLDTDReader;
+};
+
+// The replacement text of an internal general entity.
+struct TElXMLInternalEntity {
+  std::u16string name;
+  std::u16string value;
+};
+
+// An attribute default declared in an attribute-list declaration.
+struct TElXMLDefaultAttribute {
+  std::u16string element;    // qualified element name
+  std::u16string attribute;  // qualified attribute name
+  std::u16string value;      // as declared, references not resolved
+};
+
+// NodeName is the declared root name.
+class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
+ public:
+  static bool IsKind(TElXMLNodeType type) { return type == ntDocumentType; }
+
+  const std::u16string& Name() const { return fNodeName; }
+  const std::u16string& PublicID() const { return fPublicID; }
+  const std::u16string& SystemID() const { return fSystemID; }
+  // The text between "[" and "]", empty when there is none.
+  const std::u16string& InternalSubset() const { return fInternalSubset; }
+  bool HasInternalSubset() const { return fHasInternalSubset; }
+
+  const std::vector<TElXMLDOMEntity*>& Entities() const { return fEntities; }
+  const std::vector<TElXMLDOMNotation*>& Notations() const { return fNotations; }
+  // Internal general entities in declaration order; the first declaration
+  // of a name is the binding one.
+  const std::vector<TElXMLInternalEntity>& InternalEntities() const { return fIntEnts; }
+  // The replacement text of an internal entity, or null when undeclared.
+  const std::u16string* FindInternalEntity(const std::u16string& name) const;
+  const std::vector<TElXMLDefaultAttribute>& DefaultAttributes() const { return fDefAttrs; }
+
+ private:
+  TElXMLDOMDocumentType() : TElXMLDOMContainerNode(ntDocumentType) {}
+
+  std::u16string fNodeName, fPublicID, fSystemID, fInternalSubset;
+  bool fHasInternalSubset = false;
+  std::vector<TElXMLDOMEntity*> fEntities;
+  std::vector<TElXMLDOMNotation*> fNotations;
+  std::vector<TElXMLInternalEntity> fIntEnts;
+  std::vector<TElXMLDefaultAttribute> fDefAttrs;
+
+  friend class TElXMLArena;
+  friend class TElXMLDOMNode;
+  friend class TElXMLDOMTree;
+  friend class TElXMLDTDReader;
+};
+
+}  // namespace quelvo

@@ -1,0 +1,117 @@
+// Where a document keeps its nodes, texts and names: aligned arena blocks,
+// stored texts and a pool of interned names and namespace URIs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace quelvo {
+
+class TElXMLDOMDocument;
+
+// A text kept in the document's arena: one pointer, null for the empty text.
+// Copies share the characters; a node that changes its text stores a new one.
+class TElXMLStoredText {
+ public:
+  TElXMLStoredText() = default;
+
+  std::u16string_view View() const {
+    return rep_ ? std::u16string_view(reinterpret_cast<const char16_t*>(rep_ + 1), *rep_)
+                : std::u16string_view();
+  }
+  std::u16string Str() const { return std::u16string(View()); }
+  bool Empty() const { return rep_ == nullptr; }
+
+ private:
+  friend class TElXMLArena;
+  explicit TElXMLStoredText(const std::uint32_t* rep) : rep_(rep) {}
+  const std::uint32_t* rep_ = nullptr;  // length, then the UTF-16 units
+};
+
+// A qualified name split into prefix and local name, interned per document.
+struct TElXMLName {
+  std::u16string qualified;  // prefix ":" local, or whichever part is not empty
+  std::u16string prefix;
+  std::u16string local;
+};
+
+// Memory of one document. Nodes live in 64 KiB blocks aligned to their size,
+// whose first word points back to the document, so a node finds its owner
+// without storing it. Nothing here is freed before the document.
+class TElXMLArena {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  explicit TElXMLArena(TElXMLDOMDocument* owner) : owner_(owner) {}
+  ~TElXMLArena();
+  TElXMLArena(const TElXMLArena&) = delete;
+  TElXMLArena& operator=(const TElXMLArena&) = delete;
+
+  // The document whose arena holds `node` (any address returned by Allocate).
+  static TElXMLDOMDocument* OwnerOf(const void* node) {
+    auto block = reinterpret_cast<std::uintptr_t>(node) & ~(std::uintptr_t{kBlockSize} - 1);
+    return *reinterpret_cast<TElXMLDOMDocument* const*>(block);
+  }
+
+  // Raw memory for a node (size below a block, alignment at most 16).
+  void* Allocate(std::size_t size, std::size_t alignment);
+  // Constructs a node in the arena. Node kinds that are not trivially
+  // destructible get their destructor run when the arena goes.
+  template <class T, class... Args>
+  T* New(Args&&... args) {
+    T* object = new (Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      destructors_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
+    return object;
+  }
+
+  TElXMLStoredText Store(std::u16string_view text);
+  // Whitespace-only runs repeat a lot in indented documents; short ones are shared.
+  TElXMLStoredText StoreShared(std::u16string_view text);
+
+  const TElXMLName* Name(std::u16string_view qualified);  // split at the first ":"
+  const TElXMLName* Name(std::u16string_view prefix, std::u16string_view local);
+  const std::u16string* Uri(std::u16string_view uri);  // interned; empty text included
+
+  // Bytes held by this arena (blocks, large texts, pools), for measurements.
+  std::size_t BytesReserved() const { return bytes_reserved_; }
+
+ private:
+  struct Destructor {
+    void* object;
+    void (*destroy)(void*);
+  };
+  struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
+  };
+  struct ViewEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+  };
+
+  void* AllocateBlock();
+  void* AllocateText(std::size_t bytes);
+
+  TElXMLDOMDocument* owner_;
+  std::vector<void*> blocks_;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+  std::vector<std::unique_ptr<std::uint32_t[]>> large_texts_;
+  std::vector<Destructor> destructors_;
+  std::unordered_map<std::u16string, TElXMLName, ViewHash, ViewEqual> names_;
+  std::unordered_set<std::u16string, ViewHash, ViewEqual> uris_;
+  std::unordered_map<std::u16string, TElXMLStoredText, ViewHash, ViewEqual> shared_texts_;
+  std::size_t bytes_reserved_ = 0;
+};
+
+}  // namespace quelvo
