@@ -1,4 +1,4 @@
-#include "service/answer_references.h"
+#include "platform/xml_document/character_references.h"
 
 namespace quelvo {
 namespace {

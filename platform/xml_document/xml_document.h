@@ -1,0 +1,125 @@
+// The XML document component that callers hand documents in: text lines that,
+// once activated, are parsed into a document whose nodes can be looked at,
+// removed, and written back as text or to a stream.
+//
+// The document keeps each node as a slice of the parsed text, so writing it
+// back reproduces the markup as it was read (quotes, references, line breaks
+// inside tags), less the white-space-only text that parsing without
+// white-space preservation drops.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/stream.h"
+#include "platform/xml_document/xml_token.h"
+
+namespace quelvo {
+
+// A document that does not parse: the reason, the line and the start of the
+// line's text, as "reason\r\nLine: N\r\ntext".
+QUELVO_EXCEPTION(EDOMParseError, Exception);
+// Operations that need an active document, and encodings it cannot write.
+QUELVO_EXCEPTION(EXMLDocError, Exception);
+
+class TXMLDocument;
+
+// A node of an active TXMLDocument; valid until the document is parsed anew.
+class TXMLNode {
+ public:
+  TXMLNodeType NodeType() const;
+  // The qualified name of an element or the target of an instruction;
+  // "#text", "#cdata-section", "#comment" for the others.
+  std::u16string NodeName() const;
+  // The node written out, as the document would write it.
+  std::u16string Xml() const;
+  // Child nodes in order (elements only have children).
+  std::vector<TXMLNode> ChildNodes() const;
+  // Removes `child` with its subtree from this node's children.
+  void RemoveChild(const TXMLNode& child);
+
+  bool operator==(const TXMLNode&) const = default;
+
+ private:
+  friend class TXMLDocument;
+  TXMLNode(TXMLDocument* document, std::uint32_t token) : document_(document), token_(token) {}
+  TXMLDocument* document_;
+  std::uint32_t token_;
+};
+
+class TXMLDocument {
+ public:
+  enum ParseOption : unsigned { poPreserveWhiteSpace = 1 };
+
+  TXMLDocument() = default;
+  TXMLDocument(const TXMLDocument&) = delete;
+  TXMLDocument& operator=(const TXMLDocument&) = delete;
+
+  // Lines, kept as their text form. Changing them deactivates nothing: they
+  // are parsed on activation. A line may itself hold line breaks.
+  void ClearLines();
+  void AddLine(std::u16string_view line);
+  // Reads lines from the rest of `stream`: UTF-8 or UTF-16 by a byte-order
+  // mark (dropped), otherwise the encoding the XML declaration names when
+  // this build knows it, otherwise the host's ANSI code page; split at CR LF,
+  // lone CR and lone LF.
+  void LoadLinesFromStream(TStream& stream);
+
+  unsigned ParseOptions() const { return parse_options_; }
+  void SetParseOptions(unsigned options) { parse_options_ = options; }
+
+  bool Active() const { return active_; }
+  // Activating parses the lines joined by CR LF (each one followed by CR LF)
+  // and raises EDOMParseError when they are no XML document.
+  void SetActive(bool active);
+
+  // The text form: while active, the document's own serialisation replaces
+  // the lines first; then every line followed by CR LF.
+  std::u16string Text();
+
+  // Replaces the XML declaration (or inserts one as the first node) with
+  // version, `encoding` and standalone; version "1.0" when there was none.
+  void SetEncoding(std::u16string_view encoding);
+  // The encoding the declaration names, or empty.
+  std::u16string Encoding() const;
+
+  // The document element and the document's children.
+  TXMLNode DocumentElement();
+  std::vector<TXMLNode> ChildNodes();
+
+  // Writes the document in the encoding its declaration names (UTF-8 when it
+  // names none); characters that encoding cannot hold are written as numeric
+  // character references in text and attribute values.
+  void SaveToStream(TStream& stream);
+  // Reads a document from the rest of `stream`, detecting its encoding by
+  // byte-order mark or declaration (UTF-8 by default), and activates it.
+  void LoadFromStream(TStream& stream);
+
+ private:
+  friend class TXMLNode;
+
+  using Token = XmlToken;
+
+
+  void Parse(std::u16string text);
+  void RequireActive() const;
+  std::u16string_view TokenXml(const Token& token) const;
+  std::vector<TXMLNode> ChildrenIn(std::uint32_t first, std::uint32_t last);
+  void AppendRange(std::u16string& out, std::uint32_t first, std::uint32_t last) const;
+  std::u16string Serialise() const;
+  std::u16string DeclarationValue(std::u16string_view name) const;
+  std::uint32_t DeclarationToken() const;  // tokens_.size() when none
+
+  std::u16string lines_;       // every line followed by CR LF
+  bool lines_in_text_ = false;  // the lines are text_ itself (moved there to parse)
+  unsigned parse_options_ = 0;
+  bool active_ = false;
+  std::u16string text_;         // what was parsed; tokens slice it
+  std::vector<Token> tokens_;
+  std::vector<std::u16string> replacements_;
+};
+
+}  // namespace quelvo

@@ -1,0 +1,132 @@
+#include "platform/xml_document/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/unicode.h"
+
+namespace quelvo {
+namespace {
+
+std::u16string U(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+
+void Activate(TXMLDocument& doc, std::u16string_view text, unsigned options = 0) {
+  doc.SetActive(false);
+  doc.ClearLines();
+  doc.AddLine(text);
+  doc.SetParseOptions(options);
+  doc.SetActive(true);
+}
+
+TEST(XmlDocument, TextFormDropsBlankTextUnlessPreserved) {
+  const std::u16string input =
+      u"<?xml version=\"1.0\"?>\r\n<!--c-->\n<a xmlns:p='urn:p'>\r\n  <p:b x='1'\n y=\"&#10;\">t &amp; u</p:b>\r\n  <c/> </a>\n";
+  TXMLDocument doc;
+  Activate(doc, input);
+  EXPECT_EQ(doc.Text(),
+            u"<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<a xmlns:p='urn:p'><p:b x='1'\r\n y=\"&#10;\">t &amp; u</p:b><c/></a>\r\n");
+  Activate(doc, input, TXMLDocument::poPreserveWhiteSpace);
+  EXPECT_EQ(doc.Text(),
+            u"<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<a xmlns:p='urn:p'>\r\n  <p:b x='1'\r\n y=\"&#10;\">t &amp; u</p:b>\r\n  <c/> </a>\r\n");
+  // The text form parses back to itself.
+  std::u16string again = doc.Text();
+  Activate(doc, again, TXMLDocument::poPreserveWhiteSpace);
+  EXPECT_EQ(doc.Text(), again);
+}
+
+TEST(XmlDocument, ParseErrorsCarryReasonAndLine) {
+  struct Case { std::u16string text; const char* reason; int line; };
+  const Case cases[] = {
+      {u"", "XML document must have a top level element.", 2},
+      {u"<a>\n<b></a>", "End tag 'a' does not match the start tag 'b'.", 2},
+      {u"<a>\n\n<b x='1' x='2'/></a>", "Duplicate attribute.", 3},
+      {u"<a><p:b/></a>", "Reference to undeclared namespace prefix: 'p'.", 1},
+      {u"<a>&nbsp;</a>", "Reference to undefined entity 'nbsp'.", 1},
+      {u"<a>\n<b>", "The following tags were not closed: a, b.", 3},
+      {u"<a/><b/>", "Only one top level element is allowed in an XML document.", 1},
+      {u"text", "Invalid at the top level of the document.", 1},
+      {u"<a x=1/>", "A string literal was expected, but no opening quote character was found.", 1},
+      {u"<a x='<'/>", "The character '<' cannot be used in an attribute value.", 1},
+      {u"<a>&#0;</a>", "Invalid character reference.", 1},
+      {u"<a>\x01</a>", "An invalid character was found in text content.", 1},
+      {u"<a><?xml version='1.0'?></a>", "Invalid xml declaration.", 1},
+  };
+  for (const Case& c : cases) {
+    TXMLDocument doc;
+    try {
+      Activate(doc, c.text);
+      ADD_FAILURE() << "parsed: " << Utf16ToUtf8(c.text);
+    } catch (const EDOMParseError& e) {
+      std::string expected = std::string(c.reason) + "\r\nLine: " + std::to_string(c.line) + "\r\n";
+      EXPECT_EQ(e.Message().substr(0, expected.size()), expected) << Utf16ToUtf8(c.text);
+      EXPECT_FALSE(doc.Active());
+    }
+  }
+  TXMLDocument doc;
+  try {
+    Activate(doc, u"<a>\n  <b>0123456789012345678901234567890123456789012345</c></a>");
+    FAIL();
+  } catch (const EDOMParseError& e) {
+    EXPECT_EQ(e.Message(), "End tag 'c' does not match the start tag 'b'.\r\nLine: 2\r\n  <b>01234567890123456789012345678901234");
+  }
+}
+
+TEST(XmlDocument, EncodingDeclarationIsReplacedOrInserted) {
+  struct Case { std::u16string in; std::u16string first_line; };
+  const Case cases[] = {
+      {u"<a/>", u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+      {u"<?xml version='1.1' encoding='UTF-8' standalone='yes'?><a/>",
+       u"<?xml version=\"1.1\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>"},
+      {u"<?xml version=\"1.0\"?><?xml-stylesheet href='s'?><a/>", u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+  };
+  for (const Case& c : cases) {
+    TXMLDocument doc;
+    Activate(doc, c.in);
+    doc.SetEncoding(u"ISO-8859-1");
+    std::u16string text = doc.Text();
+    EXPECT_EQ(text.substr(0, text.find(u"\r\n")), c.first_line);
+    EXPECT_EQ(doc.Encoding(), u"ISO-8859-1");
+    EXPECT_EQ(doc.DocumentElement().NodeName(), u"a");
+  }
+}
+
+TEST(XmlDocument, RemovesChildrenAndWritesInDeclaredEncoding) {
+  TXMLDocument doc;
+  Activate(doc, U("<r a='\u00e9\u0416'><Signature>x</Signature><ds:Signature xmlns:ds='urn:d'/>\u0416\u00e9<![CDATA[z]]></r>"));
+  TXMLNode root = doc.DocumentElement();
+  std::vector<TXMLNode> children = root.ChildNodes();
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(children[1].NodeName(), u"ds:Signature");
+  EXPECT_EQ(children[2].NodeType(), TXMLNodeType::Text);
+  root.RemoveChild(children[0]);
+  EXPECT_EQ(root.ChildNodes().size(), 3u);
+  doc.SetEncoding(u"ISO-8859-1");
+  TMemoryStream latin1;
+  doc.SaveToStream(latin1);
+  EXPECT_EQ(latin1.Data(),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r a='\xE9&#1046;'><ds:Signature xmlns:ds='urn:d'/>&#1046;\xE9<![CDATA[z]]></r>");
+  // Read back through its declaration.
+  latin1.SetPosition(0);
+  TXMLDocument back;
+  back.LoadFromStream(latin1);
+  EXPECT_EQ(back.DocumentElement().ChildNodes()[1].Xml(), U("&#1046;\u00e9"));
+}
+
+TEST(XmlDocument, LinesFromStreamByMarkDeclarationOrAnsi) {
+  struct Case { std::string bytes; std::u16string text; };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<a>\xC3\xA9</a>\n", u"<a>\u00e9</a>\r\n"},
+      {std::string("\xFF\xFE<\0a\0/\0>\0", 10), u"<a/>\r\n"},
+      {"<?xml version='1.0' encoding='UTF-8'?>\r<a>\xC3\xA9</a>", u"<?xml version='1.0' encoding='UTF-8'?>\r\n<a>\u00e9</a>\r\n"},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\x80\xE9</a>", u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u0080\u00e9</a>\r\n"},
+      {"<a>\x80\xE9</a>", u"<a>\u20AC\u00e9</a>\r\n"},  // the ANSI code page
+  };
+  for (const Case& c : cases) {
+    TMemoryStream stream(c.bytes);
+    TXMLDocument doc;
+    doc.LoadLinesFromStream(stream);
+    EXPECT_EQ(doc.Text(), c.text) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace quelvo
