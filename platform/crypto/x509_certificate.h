@@ -2,21 +2,18 @@
 // validity, and the private key and store properties that came with it.
 #pragma once
 
-#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/crypto/private_key.h"
+#include "platform/date_time.h"
 
 namespace quelvo {
 
 // A certificate time as written in the certificate (UTC, whole seconds).
-struct CertificateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  auto operator<=>(const CertificateTime&) const = default;
-};
+using CertificateTime = CivilTime;
 
 class TElX509Certificate {
  public:
