@@ -1,2 +1,21 @@
-// The CGI program: one request, one answer, exit code 0.
-int main() { return 0; }
+// The CGI program: one request from the environment and standard input, one
+// answer on standard output, exit code 0 whatever the answer.
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+
+#include "platform/handle_stream.h"
+#include "service/web_application.h"
+
+int main() {
+  using namespace quelvo;
+  // A server that hangs up early must not turn the answer into a crash.
+  std::signal(SIGPIPE, SIG_IGN);
+  THandleStream input(STDIN_FILENO);
+  THandleStream output(STDOUT_FILENO);
+  TWebApplication application;
+  application.CreateForm([] { return std::make_unique<TWebModule1>(); });
+  application.Run(ProcessEnvironment(), input, output);
+  return 0;
+}

@@ -1,0 +1,58 @@
+// The request-body parsers: the plain form parser and the multipart/form-data
+// parser, giving the request's content fields and uploaded files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/string_list.h"
+
+namespace quelvo {
+
+struct TUploadedFile {
+  std::u16string FieldName;
+  std::u16string FileName;
+  std::u16string ContentType;
+  std::string Data;
+
+  // A readable stream over a copy of the file's bytes.
+  std::unique_ptr<TStream> Stream() const { return std::make_unique<TMemoryStream>(Data); }
+};
+
+struct TParsedBody {
+  TStringList ContentFields;
+  std::vector<TUploadedFile> Files;
+};
+
+// Chooses the parser by content type (multipart when it starts with
+// "multipart/form-data", case-sensitively) and parses nothing when
+// `content_length` is 0 or less. Raises the URL-decoding errors.
+TParsedBody ParseRequestBody(std::string_view raw, std::u16string_view content_type,
+                             std::int64_t content_length);
+
+// Fields of a plain body: the text (UTF-8 when the content type names
+// charset UTF-8, else the ANSI code page) split by SplitFormFields, each field
+// URL-decoded as a whole into one line.
+void ParsePlainBody(std::string_view raw, std::u16string_view content_type, TParsedBody& body);
+
+// Splits form text at "&", CR, LF and the end. Line breaks before a field are
+// skipped; an "&" at the start of a field gives an empty field; inside
+// double quotes "&" does not split; a field that starts with a double quote
+// loses it and ends at the closing one.
+std::vector<std::u16string> SplitFormFields(std::u16string_view text);
+
+// Parts between consecutive "--boundary" delimiters of the raw bytes: named
+// parts with a file name become files, named parts without file name and
+// without Content-Type become "name=value" fields, the rest is dropped.
+void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, TParsedBody& body);
+
+// The value of parameter `name` in a header value such as
+// `form-data; name="a"; filename="b"` (parameters separated by ";", names
+// without regard to case, quotes removed, URL-decoded); empty when absent.
+std::u16string HeaderParameter(std::u16string_view header_value, std::u16string_view name);
+
+}  // namespace quelvo

@@ -1,0 +1,44 @@
+// The configuration file Firma.cfg: where it lies, how it is found without
+// regard to the case of its name, read, and replaced as a whole.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/string_list.h"
+
+namespace quelvo {
+
+// The running executable's directory with a trailing "/".
+std::string GetAppDir();
+
+// Where Firma.cfg lies: QUELVO_CONFIG_DIR when set (made absolute), else
+// GetAppDir(); always with a trailing "/".
+std::string ConfigDir();
+
+// The regular file in `dir` whose name is "firma.cfg" in any mix of case
+// ("Firma.cfg" itself preferred, then the first in name order), so that
+// readers and writer always agree on one file.
+std::optional<std::string> FindConfigFile(const std::string& dir);
+
+// Lines of the file by the byte-order mark rule; raises EFOpenError and
+// EEncodingError.
+TStringList ReadConfigFile(const std::string& path);
+
+// Replaces the configuration in `dir` with the FILENAME and PASSWORD lines
+// in the ANSI code page, CR LF after each. The new file is written beside
+// the old one and renamed over it, so a reader sees the old or the new file
+// whole, and it is readable by its owner only. Raises EFCreateError
+// "Cannot create file "<path>". <reason>" and then leaves no file behind.
+void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password);
+
+// File paths are UTF-8 bytes; these convert them to and from text (bytes
+// that are not UTF-8 are shown in the ANSI code page).
+std::string PathFromText(std::u16string_view text);
+std::u16string TextFromPath(std::string_view path);
+
+// True when `path` names a regular file (following symbolic links).
+bool FileExists(const std::string& path);
+
+}  // namespace quelvo

@@ -1,0 +1,31 @@
+// The CGI application: registers the web module class and runs the one
+// request cycle of the process, from reading the request to the last byte.
+#pragma once
+
+#include <memory>
+
+#include "platform/stream.h"
+#include "service/web_module.h"
+#include "service/web_request.h"
+
+namespace quelvo {
+
+class TWebApplication {
+ public:
+  using ModuleFactory = std::unique_ptr<TWebModule1> (*)();
+
+  // Registers the application's web module class; registering a second,
+  // different one raises "Only one data module per application".
+  void CreateForm(ModuleFactory factory);
+
+  // Reads the request from `variables` and `input`, lets a fresh module
+  // answer it and writes the answer to `output`. A failure outside the
+  // action (reading the request, creating the module) gets the start-up
+  // error page. Never raises.
+  void Run(const CgiVariables& variables, TStream& input, TStream& output);
+
+ private:
+  ModuleFactory factory_ = nullptr;
+};
+
+}  // namespace quelvo

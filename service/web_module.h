@@ -1,0 +1,58 @@
+// The web module: its ordered action table with the default action, the
+// dispatch of one request to one action, and the three actions' handlers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "service/path_pattern.h"
+#include "service/web_request.h"
+#include "service/web_response.h"
+
+namespace quelvo {
+
+class TWebModule1;
+
+// One entry of the action table.
+struct TWebActionItem {
+  using Handler = void (TWebModule1::*)(TWebActionItem& sender, TWebRequest& request,
+                                        TWebResponse& response, bool& handled);
+  std::u16string Name;
+  TPathPattern PathInfo;
+  bool Default = false;
+  bool Enabled = true;
+  Handler OnAction = nullptr;
+};
+
+class TWebModule1 {
+ public:
+  TWebModule1();
+  TWebModule1(const TWebModule1&) = delete;
+  TWebModule1& operator=(const TWebModule1&) = delete;
+
+  const std::vector<TWebActionItem>& Actions() const { return actions_; }
+
+  // The first enabled action whose path matches, else the default action.
+  TWebActionItem& ActionFor(std::u16string_view path);
+
+  // Runs the chosen action; an exception it raises becomes the "Internal
+  // Application Error" page with status 500. Then sends the response to
+  // `out` unless the action already did.
+  void DispatchAction(TWebRequest& request, TWebResponse& response, TStream& out);
+
+  void WebModule1FirmarAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                              bool& handled);
+  void WebModule1SetDataAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                               bool& handled);
+  void WebModule1GetDataAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                               bool& handled);
+
+ private:
+  // The signing action's steps.
+  bool FirmarLoadConfiguration(TWebResponse& response, std::u16string& filename, std::u16string& password);
+  bool FirmarCheckCertificateFile(TWebResponse& response, const std::u16string& filename);
+
+  std::vector<TWebActionItem> actions_;
+};
+
+}  // namespace quelvo

@@ -1,0 +1,87 @@
+#include "service/web_request.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/charset.h"
+#include "platform/unicode.h"
+
+namespace quelvo {
+namespace {
+
+constexpr std::string_view kHttpPrefix = "HTTP_";
+
+// Environment bytes are taken as UTF-8 where they are, else as ANSI bytes,
+// and then held to what the ANSI code page can represent.
+std::u16string ToAnsiText(const std::string& value) {
+  std::optional<std::u16string> text = TryUtf8ToUtf16(value);
+  if (!text) return AnsiToUnicode(value);
+  return AnsiToUnicode(UnicodeToAnsi(*text));
+}
+
+}  // namespace
+
+CgiVariables ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::int64_t ParseContentLength(std::u16string_view value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == u'+' || value[i] == u'-')) negative = value[i++] == u'-';
+  if (i == value.size()) return -1;
+  std::int64_t result = 0;
+  for (; i < value.size(); ++i) {
+    char16_t c = value[i];
+    if (c < u'0' || c > u'9') return -1;
+    if (result > (std::numeric_limits<std::int64_t>::max() - (c - u'0')) / 10) return -1;
+    result = result * 10 + (c - u'0');
+  }
+  return negative ? -result : result;
+}
+
+TWebRequest::TWebRequest(const CgiVariables& variables, TStream& input) : variables_(variables) {
+  method_ = GetFieldByName("REQUEST_METHOD");
+  protocol_version_ = GetFieldByName("SERVER_PROTOCOL");
+  path_info_ = GetFieldByName("PATH_INFO");
+  content_type_ = GetFieldByName("HTTP_CONTENT_TYPE");
+  content_length_ = ParseContentLength(GetFieldByName("HTTP_CONTENT_LENGTH"));
+  if (content_length_ > 0) ReadBody(input);
+}
+
+std::u16string TWebRequest::GetFieldByName(const std::string& name) const {
+  std::string value = variables_(name).value_or("");
+  if (value.empty()) {
+    std::string other = name.starts_with(kHttpPrefix) ? name.substr(kHttpPrefix.size())
+                                                      : std::string(kHttpPrefix) + name;
+    value = variables_(other).value_or("");
+  }
+  return ToAnsiText(value);
+}
+
+void TWebRequest::ReadBody(TStream& input) {
+  // The buffer grows with what arrives, never ahead of it: the header's
+  // number is only a promise.
+  char block[65536];
+  auto wanted = static_cast<std::uint64_t>(content_length_);
+  while (raw_content_.size() < wanted) {
+    std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, wanted - raw_content_.size()));
+    std::size_t got = input.Read(block, ask);
+    if (got == 0) break;
+    raw_content_.append(block, got);
+  }
+}
+
+const TParsedBody& TWebRequest::Parsed() {
+  if (!parsed_) parsed_ = ParseRequestBody(raw_content_, content_type_, content_length_);
+  return *parsed_;
+}
+
+const TStringList& TWebRequest::ContentFields() { return Parsed().ContentFields; }
+const std::vector<TUploadedFile>& TWebRequest::Files() { return Parsed().Files; }
+
+}  // namespace quelvo

@@ -1,0 +1,62 @@
+// The CGI request: the variables it is built from (with the "HTTP_"
+// fallback), the body bytes read from standard input, and the parsed
+// content fields and uploaded files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "service/body_parsers.h"
+
+namespace quelvo {
+
+// Gives the raw value of an environment variable, nullopt when unset.
+using CgiVariables = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The process environment.
+CgiVariables ProcessEnvironment();
+
+// Decimal integer with an optional sign; -1 for an empty, non-numeric or
+// out-of-range value.
+std::int64_t ParseContentLength(std::u16string_view value);
+
+class TWebRequest {
+ public:
+  // Reads the variables, then exactly ContentLength() bytes from `input`
+  // when that is above 0, stopping early when the input ends.
+  TWebRequest(const CgiVariables& variables, TStream& input);
+
+  // The variable `name`; when empty, the same name without the "HTTP_"
+  // prefix, or with it when it had none. Text in the ANSI code page.
+  std::u16string GetFieldByName(const std::string& name) const;
+
+  const std::u16string& Method() const { return method_; }
+  const std::u16string& ProtocolVersion() const { return protocol_version_; }
+  const std::u16string& PathInfo() const { return path_info_; }
+  const std::u16string& ContentType() const { return content_type_; }
+  std::int64_t ContentLength() const { return content_length_; }
+  const std::string& RawContent() const { return raw_content_; }
+
+  // The body is parsed on first use of either; raises the parsers' errors.
+  const TStringList& ContentFields();
+  const std::vector<TUploadedFile>& Files();
+
+ private:
+  void ReadBody(TStream& input);
+  const TParsedBody& Parsed();
+
+  CgiVariables variables_;
+  std::u16string method_;
+  std::u16string protocol_version_;
+  std::u16string path_info_;
+  std::u16string content_type_;
+  std::int64_t content_length_ = -1;
+  std::string raw_content_;
+  std::optional<TParsedBody> parsed_;
+};
+
+}  // namespace quelvo

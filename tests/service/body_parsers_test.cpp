@@ -1,0 +1,120 @@
+#include "service/body_parsers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/unicode.h"
+
+namespace quelvo {
+namespace {
+
+using Lines = std::vector<std::u16string>;
+
+TEST(SplitFormFields, SeparatorsQuotesAndEmptyFields) {
+  struct Case { std::u16string text; Lines fields; };
+  for (const Case& c : {
+           Case{u"a=1&b=2", {u"a=1", u"b=2"}},
+           Case{u"a=1\r\nb=2\n", {u"a=1", u"b=2"}},
+           Case{u"&a", {u"", u"a"}},
+           Case{u"a&&b", {u"a", u"", u"b"}},
+           Case{u"a\r\n&b", {u"a", u"", u"b"}},
+           Case{u"a&", {u"a"}},
+           Case{u"\r\n\r\n", {}},
+           Case{u"a=\"x&y\"&b", {u"a=\"x&y\"", u"b"}},
+           Case{u"\"q&r\"tail&b", {u"q&r", u"b"}},
+           Case{u"\"open&rest", {u"open&rest"}},
+       }) {
+    EXPECT_EQ(SplitFormFields(c.text), c.fields) << Utf16ToUtf8(c.text);
+  }
+}
+
+TEST(ParseRequestBody, PlainBodies) {
+  struct Case { std::string raw; std::u16string content_type; Lines fields; };
+  for (const Case& c : {
+           Case{"abc+def%2B", u"", {u"abc def+"}},
+           Case{"a=1&b=2", u"application/x-www-form-urlencoded", {u"a=1", u"b=2"}},
+           Case{"a%26b=%0D%0A", u"", {u"a&b=\r\n"}},
+           Case{"n=\xE9", u"text/plain", {u"n=\u00E9"}},                      // ANSI code page
+           Case{"n=\xC3\xA9", u"text/plain; charset=utf-8", {u"n=\u00E9"}},  // named UTF-8
+           Case{"n=\xC3\xA9", u"text/plain", {u"n=\u00C3\u00A9"}},
+           // Multipart in other than lower case is no multipart.
+           Case{"a=1", u"Multipart/form-data; boundary=x", {u"a=1"}},
+       }) {
+    TParsedBody body = ParseRequestBody(c.raw, c.content_type, static_cast<std::int64_t>(c.raw.size()));
+    EXPECT_EQ(body.ContentFields.Lines(), c.fields) << c.raw;
+    EXPECT_TRUE(body.Files.empty());
+  }
+  TParsedBody two = ParseRequestBody("a=1&b=2", u"", 7);
+  EXPECT_EQ(two.ContentFields.Text(), u"a=1\r\nb=2\r\n");
+  EXPECT_EQ(ParseRequestBody("a=1", u"", 0).ContentFields.Count(), 0u);
+  EXPECT_EQ(ParseRequestBody("a=1", u"", -1).ContentFields.Count(), 0u);
+}
+
+TEST(ParseRequestBody, PlainBodyErrors) {
+  EXPECT_THROW(ParseRequestBody("a=%4", u"", 4), EConvertError);
+  EXPECT_THROW(ParseRequestBody("a=%zz", u"", 5), EConvertError);
+  EXPECT_THROW(ParseRequestBody("a=\xE9", u"text/plain; charset=UTF-8", 3), EEncodingError);
+}
+
+std::string Part(const std::string& headers, const std::string& data) {
+  return "--XyZ\r\n" + headers + "\r\n\r\n" + data + "\r\n";
+}
+
+constexpr char16_t kType[] = u"multipart/form-data; boundary=XyZ";
+
+TParsedBody ParseMultipart(const std::string& raw, std::u16string_view type = kType) {
+  return ParseRequestBody(raw, type, static_cast<std::int64_t>(raw.size()));
+}
+
+TEST(ParseRequestBody, MultipartFilesAndFields) {
+  std::string raw =
+      "preamble\r\n" +
+      Part("Content-Disposition: form-data; name=\"doc\"; filename=\"a.xml\"\r\nContent-Type: text/xml",
+           "<a>\r\n--Xy</a>") +
+      Part("content-disposition: form-data; name=filename", "C:\\certs\\x.p12") +
+      Part("Content-Disposition: form-data; name=\"second\"; filename=\"b%20c.xml\"", "<b/>") +
+      Part("Content-Disposition: form-data; name=\"typed\"\r\nContent-Type: text/plain", "dropped") +
+      Part("Content-Disposition: form-data; filename=\"nameless.xml\"", "dropped") +
+      Part("Content-Disposition: form-data; name=\"latin\"", "\xE9") + "--XyZ--\r\nepilogue";
+  TParsedBody body = ParseMultipart(raw);
+  ASSERT_EQ(body.Files.size(), 2u);
+  EXPECT_EQ(body.Files[0].FieldName, u"doc");
+  EXPECT_EQ(body.Files[0].FileName, u"a.xml");
+  EXPECT_EQ(body.Files[0].ContentType, u"text/xml");
+  EXPECT_EQ(body.Files[0].Data, "<a>\r\n--Xy</a>");
+  EXPECT_EQ(body.Files[0].Stream()->ReadAll(), "<a>\r\n--Xy</a>");
+  EXPECT_EQ(body.Files[1].FileName, u"b c.xml");
+  EXPECT_EQ(body.Files[1].Data, "<b/>");
+  EXPECT_EQ(body.ContentFields.Lines(), (Lines{u"filename=C:\\certs\\x.p12", u"latin=\u00E9"}));
+}
+
+TEST(ParseRequestBody, MalformedMultipartGivesWhatIsWhole) {
+  std::string field = Part("Content-Disposition: form-data; name=\"a\"", "1");
+  struct Case { std::string raw; std::u16string type; Lines fields; };
+  for (const Case& c : {
+           Case{field + "--XyZ--\r\n", kType, {u"a=1"}},
+           Case{field, kType, {}},                                      // no closing delimiter
+           Case{field + field, kType, {u"a=1"}},                        // the last part is unclosed
+           Case{field + "--XyZ--", u"multipart/form-data", {}},         // no boundary
+           Case{field + "--XyZ--", u"multipart/form-data; boundary=\"XyZ\"", {u"a=1"}},
+           Case{field + "--XyZ--", u"multipart/form-data;  BOUNDARY=XyZ; charset=x", {u"a=1"}},
+           Case{"--XyZ--XyZ--XyZ", kType, {}},                          // delimiters back to back
+           Case{"--XyZ\r\nno blank line--XyZ--", kType, {}},
+       }) {
+    TParsedBody body = ParseMultipart(c.raw, c.type);
+    EXPECT_EQ(body.ContentFields.Lines(), c.fields) << c.raw;
+    EXPECT_TRUE(body.Files.empty());
+  }
+  EXPECT_THROW(ParseMultipart(field, u"multipart/form-data; boundary=%4"), EConvertError);
+}
+
+TEST(HeaderParameter, NamesQuotesAndSemicolons) {
+  std::u16string value = u"form-data; NAME=\"a;b\"; filename=\"%22q%22.xml\";x";
+  EXPECT_EQ(HeaderParameter(value, u"name"), u"a;b");
+  EXPECT_EQ(HeaderParameter(value, u"filename"), u"\"q\".xml");
+  EXPECT_EQ(HeaderParameter(value, u"missing"), u"");
+  EXPECT_EQ(HeaderParameter(value, u"x"), u"");
+}
+
+}  // namespace
+}  // namespace quelvo

@@ -1,0 +1,171 @@
+// The CGI program seen from the web server: environment and body in, exact
+// bytes out, exit code 0.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cgi_process.h"
+
+namespace quelvo::testing {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+class CgiProgram : public ::testing::Test {
+ protected:
+  Env Request(const std::string& path, const std::string& body = "") const {
+    Env env{{"SERVER_PROTOCOL", "HTTP/1.1"}, {"REQUEST_METHOD", "POST"}, {"PATH_INFO", path},
+            {"QUELVO_CONFIG_DIR", config.Path()}};
+    if (!body.empty()) env["CONTENT_LENGTH"] = std::to_string(body.size());
+    return env;
+  }
+  std::string Answer(const Env& env, const std::string& body = "") const {
+    CgiResult result = RunCgi(env, body);
+    EXPECT_EQ(result.exit_code, 0);
+    return result.output;
+  }
+  static std::string Page200(const std::string& body) { return HeaderBlock("200 OK", body.size()) + body; }
+  std::string NoConfigAnswer() const { return Page200("No existe " + config.Path() + "Firma.cfg - "); }
+
+  TempDir config;
+};
+
+TEST_F(CgiProgram, HeaderBlockAndBodyExactly) {
+  EXPECT_EQ(Answer(Request("/GetData")), NoConfigAnswer());
+  Env no_protocol = Request("/GetData");
+  no_protocol.erase("SERVER_PROTOCOL");
+  EXPECT_EQ(Answer(no_protocol), "No existe " + config.Path() + "Firma.cfg - ");
+}
+
+TEST_F(CgiProgram, ActionTableChoosesByWholePathIgnoringCase) {
+  const std::string firmar = Page200("No se pudo cargar Config desde " + config.Path() + "firma.cfg");
+  struct Case { std::string path; std::string answer; };
+  for (const Case& c : {Case{"/GetData", NoConfigAnswer()}, Case{"/getdata", NoConfigAnswer()},
+                        Case{"/GETDATA", NoConfigAnswer()}, Case{"/GetData/", firmar},
+                        Case{"/GetData/x", firmar}, Case{"/setdata.x", firmar}, Case{"/Firmar", firmar},
+                        Case{"/firmar", firmar}, Case{"/anything", firmar}, Case{"/", firmar},
+                        Case{"", firmar}}) {
+    EXPECT_EQ(Answer(Request(c.path)), c.answer) << c.path;
+  }
+  EXPECT_EQ(Answer(Request("/SetData")), HeaderBlock("200 OK", 0));
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=\r\nPASSWORD=\r\n");
+}
+
+TEST_F(CgiProgram, SetDataGetDataRoundTrip) {
+  std::string body = "filename=%2Fcerts%2Fa%3Db.p12&password=s%C3%A9cret%2B1&other=x";
+  EXPECT_EQ(Answer(Request("/setdata", body), body), HeaderBlock("200 OK", 0));
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/certs/a=b.p12\r\nPASSWORD=s\xE9" "cret+1\r\n");
+  struct stat info{};
+  ASSERT_EQ(stat((config.Path() + "Firma.cfg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // The password is never shown, only whether there is one.
+  EXPECT_EQ(Answer(Request("/GetData")), Page200("/certs/a=b.p12 - ********"));
+
+  EXPECT_EQ(Answer(Request("/setdata")), HeaderBlock("200 OK", 0));
+  EXPECT_EQ(Answer(Request("/GetData")), Page200(" - "));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()), {}), 1);  // no leftovers
+}
+
+TEST_F(CgiProgram, ConfigurationNameInAnyCaseIsOneFile) {
+  config.Write("FIRMA.CFG", "filename=/x.p12\nPassword=\r\n");
+  EXPECT_EQ(Answer(Request("/GetData")), Page200("/x.p12 - "));
+  EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"/x.p12\""));
+  std::string body = "filename=/y.p12";
+  Answer(Request("/setdata", body), body);
+  EXPECT_EQ(config.Read("FIRMA.CFG"), "FILENAME=/y.p12\r\nPASSWORD=\r\n");
+  EXPECT_FALSE(std::filesystem::exists(config.Path() + "Firma.cfg"));
+}
+
+TEST_F(CgiProgram, FirmarReportsMissingCertificateFile) {
+  config.Write("Firma.cfg", "PASSWORD=x\r\n");
+  EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"\""));
+  config.Write("Firma.cfg", "FILENAME=" + config.Path() + "\r\n");  // a directory is no file
+  EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"" + config.Path() + "\""));
+}
+
+TEST_F(CgiProgram, ContentLengthDecidesTheBody) {
+  struct Case { std::string length_variable, length, stdin_bytes, stored_filename; };
+  for (const Case& c : {
+           Case{"CONTENT_LENGTH", "", "filename=a", ""},
+           Case{"CONTENT_LENGTH", "-5", "filename=a", ""},
+           Case{"CONTENT_LENGTH", "abc", "filename=a", ""},
+           Case{"CONTENT_LENGTH", "99999999999999999999999", "filename=a", ""},
+           Case{"CONTENT_LENGTH", "10", "filename=abcdef", "a"},            // no more than announced
+           Case{"CONTENT_LENGTH", "1000000000000", "filename=short", "short"},  // short body: what came
+           Case{"HTTP_CONTENT_LENGTH", "10", "filename=abcdef", "a"},       // the name asked for first
+       }) {
+    Env env = Request("/setdata");
+    env[c.length_variable] = c.length;
+    EXPECT_EQ(Answer(env, c.stdin_bytes), HeaderBlock("200 OK", 0)) << c.length;
+    EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=" + c.stored_filename + "\r\nPASSWORD=\r\n") << c.length;
+  }
+}
+
+TEST_F(CgiProgram, MultipartFormFields) {
+  std::string body =
+      "--b\r\nContent-Disposition: form-data; name=\"FileName\"\r\n\r\n/m.p12\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\npw\r\n--b--\r\n";
+  Env env = Request("/setdata", body);
+  env["CONTENT_TYPE"] = "multipart/form-data; boundary=b";
+  Answer(env, body);
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/m.p12\r\nPASSWORD=pw\r\n");
+}
+
+TEST_F(CgiProgram, AnsiCodePageIsASetting) {
+  std::string body = "filename=%D0%96%C3%A9";  // Cyrillic Zhe and e-acute
+  Answer(Request("/setdata", body), body);
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=?\xE9\r\nPASSWORD=\r\n");
+  Env cyrillic = Request("/setdata", body);
+  cyrillic["QUELVO_ANSI_CODEPAGE"] = "windows-1251";
+  Answer(cyrillic, body);
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=\xC6?\r\nPASSWORD=\r\n");
+}
+
+TEST_F(CgiProgram, ActionFailureIsAnEscapedErrorPageAndWritesNothing) {
+  std::string good = "filename=/keep.p12";
+  Answer(Request("/setdata", good), good);
+  std::string bad = "filename=%<b>";
+  std::string page =
+      "<html><body><h1>Internal Application Error</h1>\r\n"
+      "<p>Invalid URL encoded character (%&lt;b) at position 10\r\n"
+      "<p><hr width=\"100%\"><i>/SETDATA</i></body></html>";
+  EXPECT_EQ(Answer(Request("/SETDATA", bad), bad), HeaderBlock("500 Internal Server Error", page.size()) + page);
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/keep.p12\r\nPASSWORD=\r\n");
+
+  // The path is escaped as well; this one reaches Firmar, whose
+  // configuration file claims UTF-8 and then is not.
+  config.Write("Firma.cfg", "\xEF\xBB\xBF" "FILENAME=\xE9\r\n");
+  std::string output = Answer(Request("/<script>&\""));
+  EXPECT_NE(output.find("No mapping for the Unicode character exists in the target multi-byte code page"
+                        "\r\n<p><hr width=\"100%\"><i>/&lt;script&gt;&amp;&quot;</i></body></html>"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.rfind("Status: 500 Internal Server Error\r\n", 0), 0u);
+}
+
+TEST_F(CgiProgram, SetDataIntoAMissingDirectoryFailsCleanly) {
+  Env env = Request("/setdata");
+  env["QUELVO_CONFIG_DIR"] = config.Path() + "missing";
+  std::string output = Answer(env);
+  EXPECT_EQ(output.rfind("Status: 500 Internal Server Error\r\n", 0), 0u);
+  EXPECT_NE(output.find("Cannot create file &quot;" + config.Path() + "missing/Firma.cfg&quot;. No such file or directory"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()), {}), 0);
+}
+
+TEST_F(CgiProgram, BinaryGarbageNeverCrashes) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919 + i / 13) & 0xFF));
+  for (std::string type : {"", "multipart/form-data; boundary=\x01", "text/plain; charset=utf-8"}) {
+    Env env = Request("/setdata", garbage);
+    env["CONTENT_TYPE"] = type;
+    std::string output = Answer(env, garbage);
+    EXPECT_EQ(output.rfind("Status: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace quelvo::testing
