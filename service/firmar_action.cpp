@@ -7,15 +7,15 @@
 namespace quelvo {
 
 void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest&, TWebResponse& response, bool&) {
-  // TODO(signing): create Cert and Signer here, before the configuration is
-  // looked at, once TX509Certificate and TX509Signer exist.
+  Cert = std::make_unique<TX509Certificate>();
+  // TODO(signing): create Signer here too, before the configuration is read.
   std::u16string filename, password;
   if (!FirmarLoadConfiguration(response, filename, password)) return;
   if (!FirmarCheckCertificateFile(response, filename)) return;
-  // TODO(signing): LoadFromPfx ("No se pudo cargar PFX"), HasPrivateKey
-  // ("Certificado no tiene clave privada"), then take the document from the
-  // request and answer with the signed text. Until then no request is
-  // answered as if it had been signed.
+  if (!FirmarLoadCertificate(response, filename, password)) return;
+  // TODO(signing): prepare the signer, take the document from the request
+  // and answer with the signed text. Until then no request is answered as
+  // if it had been signed.
   throw Exception("Signing is not available in this build");
 }
 
@@ -41,6 +41,21 @@ bool TWebModule1::FirmarCheckCertificateFile(TWebResponse& response, const std::
   if (FileExists(PathFromText(filename))) return true;
   response.SetContent(u"No existe archivo \"" + filename + u"\"");
   return false;
+}
+
+// Loads the PKCS #12 file into Cert; answers and returns false when it does
+// not load or brings no private key.
+bool TWebModule1::FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
+                                        const std::u16string& password) {
+  if (!Cert->LoadFromPfx(filename, password)) {
+    response.SetContent(u"No se pudo cargar PFX");
+    return false;
+  }
+  if (!Cert->HasPrivateKey()) {
+    response.SetContent(u"Certificado no tiene clave privada");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace quelvo

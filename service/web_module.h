@@ -2,12 +2,14 @@
 // dispatch of one request to one action, and the three actions' handlers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "service/path_pattern.h"
 #include "service/web_request.h"
 #include "service/web_response.h"
+#include "x509cert/x509_certificate.h"
 
 namespace quelvo {
 
@@ -51,8 +53,12 @@ class TWebModule1 {
   // The signing action's steps.
   bool FirmarLoadConfiguration(TWebResponse& response, std::u16string& filename, std::u16string& password);
   bool FirmarCheckCertificateFile(TWebResponse& response, const std::u16string& filename);
+  bool FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
+                             const std::u16string& password);
 
   std::vector<TWebActionItem> actions_;
+  // Made by the signing action on every run.
+  std::unique_ptr<TX509Certificate> Cert;
 };
 
 }  // namespace quelvo

@@ -85,6 +85,18 @@ TEST_F(CgiProgram, FirmarReportsMissingCertificateFile) {
   EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"" + config.Path() + "\""));
 }
 
+TEST_F(CgiProgram, FirmarReportsCertificatesThatCannotSign) {
+  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
+  config.Write("not-pkcs12.p12", "plain text");
+  struct Case { std::string file, password, answer; };
+  for (const Case& c : {Case{certs + "signer.p12", "wrong", "No se pudo cargar PFX"},
+                        Case{config.Path() + "not-pkcs12.p12", "quelvo-test", "No se pudo cargar PFX"},
+                        Case{certs + "nokey.p12", "quelvo-test", "Certificado no tiene clave privada"}}) {
+    config.Write("Firma.cfg", "FILENAME=" + c.file + "\r\nPASSWORD=" + c.password + "\r\n");
+    EXPECT_EQ(Answer(Request("/Firmar")), Page200(c.answer)) << c.file;
+  }
+}
+
 TEST_F(CgiProgram, ContentLengthDecidesTheBody) {
   struct Case { std::string length_variable, length, stdin_bytes, stored_filename; };
   for (const Case& c : {
