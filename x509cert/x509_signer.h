@@ -1,0 +1,78 @@
+// TX509Signer: the signer of the signing library. It holds the certificate
+// and the key information to sign with, the algorithm choices, and the
+// working documents, and signs whole documents with an enveloped signature.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/stream.h"
+#include "platform/xml_document/xml_document.h"
+#include "x509cert/x509_certificate.h"
+#include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/signature/signer.h"
+
+namespace quelvo {
+
+class TX509Signer {
+ public:
+  TX509Signer();
+  TX509Signer(const TX509Signer&) = delete;
+  TX509Signer& operator=(const TX509Signer&) = delete;
+
+  // Key information from `Certificate` (shared, not copied): the certificate
+  // itself and/or its issuer and serial number. The result carries nothing.
+  int AssignX509Certificate(const TX509Certificate& Certificate, bool IncludeX509Cert,
+                            bool IncludeIssuerSerial);
+  // Makes `Cert` share the certificate held by `X509Cert`.
+  void AssignCert(const TX509Certificate& X509Cert);
+  void SetAddX509Certificate(bool value) { FAddX509Certificate = value; }
+  void SetAddRSAKeyValue(bool value) { FAddRSAKeyValue = value; }
+
+  // Signs the document of an active component; returns the signed document
+  // as text, without XML declaration and without white space at either end.
+  std::u16string SignXml(TXMLDocument& xml);
+  // Signs the document held in `Ms` (from its start); the signature is
+  // written with the XML Signature namespace as default namespace.
+  std::u16string SignXml(TMemoryStream& Ms);
+  // Reports a missing private key; always returns the empty text.
+  std::u16string SignCode(const std::u16string& Code);
+
+  // The last child of `node` whose name, upper-cased, is "SIGNATURE".
+  static std::optional<TXMLNode> FindSignatureNode(const TXMLNode& node);
+  // The text after the first ">" when "<?xml" occurs in it, else the text.
+  static std::u16string StripXmlDeclaration(const std::u16string& text);
+  // The generator's formatting events: no white space between elements, and
+  // base64 longer than 64 characters in lines of 64, each ended by LF.
+  void FormatSignatureElement(TElXMLSigner* sender, TElXMLDOMElement* element, int level,
+                              const std::u16string& path, std::u16string& StartTagWhitespace,
+                              std::u16string& EndTagWhitespace);
+  void FormatSignatureText(TElXMLSigner* sender, std::u16string& text, TElXMLTextType textType,
+                           int level, const std::u16string& path);
+
+  TX509Certificate Cert;
+  TXMLDocument XML;  // scratch component
+  TElXMLDOMDocument FXMLDocument;
+  bool FAddX509Certificate = false;
+  bool FAddRSAKeyValue = false;
+  TElXMLSignatureType SignatureType = xstEnveloped;
+  TElXMLCanonicalizationMethod CanonicalizationMethod = xcmCanon;
+  TElXMLSigMethodType SignatureMethodType = xmtSig;
+  TElXMLSignatureMethod SignatureMethod = xsmRSA_SHA1;
+  TElXMLMACMethod HMACMethod = xmmHMAC_SHA1;
+  TElXMLDigestMethod DigestMethod = xdmSHA1;  // of the document reference
+  std::unique_ptr<TElXMLKeyInfoX509Data> X509KeyData;
+
+ private:
+  // A signature generator with this signer's settings and events.
+  std::unique_ptr<TElXMLSigner> MakeGenerator();
+  // Digests the document element of FXMLDocument into a one-reference list
+  // handed to `generator`, which gets the key data too.
+  void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references);
+};
+
+// Removes every character of code 32 or below from both ends.
+std::u16string TrimText(std::u16string_view text);
+
+}  // namespace quelvo

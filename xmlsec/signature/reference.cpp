@@ -1,0 +1,42 @@
+#include "xmlsec/signature/reference.h"
+
+#include "platform/crypto/digest.h"
+#include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+
+void TElXMLReference::UpdateDigestValue() {
+  std::optional<DigestAlgorithm> algorithm = DigestAlgorithmOf(digest_method_);
+  if (!algorithm) throw EElXMLSecurityError("Hash algorithm not supported");
+  std::string data;
+  if (uri_node_) {
+    data = TransformAndCanonicalize(transform_chain_, uri_node_);
+  } else if (has_uri_data_) {
+    if (transform_chain_.Count() > 0)
+      throw EElXMLTransformError("Cann't apply Enveloped Signature transform to binary data. (not an XML node)");
+    data = uri_data_;
+  } else {
+    throw EElXMLSecurityError("Reference requires a context");
+  }
+  digest_value_ = ComputeDigest(*algorithm, data);
+}
+
+std::int32_t TElXMLReferenceList::Add(std::unique_ptr<TElXMLReference> reference) {
+  references_.push_back(std::move(reference));
+  return Count() - 1;
+}
+
+void TElXMLReferenceList::Insert(std::int32_t index, std::unique_ptr<TElXMLReference> reference) {
+  references_.insert(references_.begin() + index, std::move(reference));
+}
+
+void TElXMLReferenceList::Delete(std::int32_t index) { references_.erase(references_.begin() + index); }
+
+std::int32_t TElXMLReferenceList::IndexOf(const TElXMLReference* reference) const {
+  for (std::size_t i = 0; i < references_.size(); ++i)
+    if (references_[i].get() == reference) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,125 @@
+#include "xmlsec/signature/signer.h"
+
+#include "platform/unicode.h"
+#include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+namespace {
+
+bool IsExclusive(TElXMLCanonicalizationMethod method) {
+  return method == xcmExclCanon || method == xcmExclCanonComment;
+}
+
+bool IsBlankText(const TElXMLDOMNode* node) {
+  if (!node || node->NodeType() != ntText) return false;
+  for (char16_t c : node->As<TElXMLDOMCharacterData>()->DataView())
+    if (c > u' ') return false;
+  return true;
+}
+
+}  // namespace
+
+TElXMLSigner::TElXMLSigner() = default;
+
+void TElXMLSigner::SetCanonicalizationMethod(TElXMLCanonicalizationMethod method) {
+  if (method == xcmNone) throw EElXMLSecurityError("No canonicalization method used.");
+  canonicalization_method_ = method;
+  if (!IsExclusive(method)) incl_ns_prefix_list_.clear();
+}
+
+void TElXMLSigner::SetInclusiveNamespacesPrefixList(std::u16string list) {
+  if (!IsExclusive(canonicalization_method_))
+    throw EElXMLError("Canonicalization method doesn't support InclusiveNamespaces PrefixList.");
+  incl_ns_prefix_list_ = std::move(list);
+}
+
+void TElXMLSigner::UpdateReferencesDigest() {
+  static const std::u16string kInsideSignature[] = {
+      u"http://www.w3.org/2000/09/xmldsig#Object", u"http://www.w3.org/2000/09/xmldsig#Manifest",
+      u"http://www.w3.org/2000/09/xmldsig#SignatureProperties",
+      u"http://www.w3.org/2000/02/xmldsig#SignatureProperty"};
+  for (std::int32_t i = 0; i < references_->Count(); ++i) {
+    TElXMLReference* reference = references_->Reference(i);
+    bool inside = std::find(std::begin(kInsideSignature), std::end(kInsideSignature), reference->RefType()) !=
+                  std::end(kInsideSignature);
+    if (reference->HasData() || !inside) reference->UpdateDigestValue();
+  }
+}
+
+TElXMLSignature& TElXMLSigner::Signature() {
+  if (!signature_) signature_ = std::make_unique<TElXMLSignature>();
+  return *signature_;
+}
+
+void TElXMLSigner::GenerateSignature() {
+  signature_.reset();
+  signed_info_.clear();
+  key_material_ = nullptr;
+  if (!key_data_) throw EElXMLSecurityError("No key data available.");
+  TElXMLSignature& signature = Signature();
+  std::u16string_view c14n = CanonicalizationMethodUri(canonicalization_method_);
+  if (c14n.empty()) throw EElXMLSecurityError("Bad canonicalization method.");
+  signature.SignedInfo.CanonicalizationMethod = c14n;
+  if (signature_method_type_ == xmtSig) {
+    std::u16string_view uri = SignatureMethodUri(signature_method_);
+    if (uri.empty()) throw EElXMLSecurityError("Signature method not supported.");
+    signature.SignedInfo.SignatureMethod.Algorithm = uri;
+  } else {
+    std::u16string_view uri = MacMethodUri(mac_method_);
+    if (uri.empty()) throw EElXMLSecurityError("HMAC method not supported.");
+    signature.SignedInfo.SignatureMethod.Algorithm = uri;
+  }
+  signature.SignedInfo.References = references_;
+
+  if (signature_method_type_ == xmtMAC) throw EElXMLSecurityError("HMAC key data expected.");
+  const PrivateKey* key = key_data_->SigningKey();
+  if (IsRsaMethod(signature_method_)) {
+    if (!key || !key->IsRsa()) throw EElXMLSecurityError("RSA key data expected.");
+    if (!RsaPkcs1HashOf(signature_method_)) throw EElXMLSecurityError("Signature method not supported.");
+  } else if (signature_method_ == xsmDSS || signature_method_ == xsmDSA_SHA256) {
+    throw EElXMLSecurityError("DSA key data expected.");
+  } else if (signature_method_ == xsmGOST1994 || signature_method_ == xsmGOST2001) {
+    throw EElXMLSecurityError("Signature method not supported.");
+  } else {
+    throw EElXMLSecurityError("ECDSA key data expected");
+  }
+  key_material_ = key;
+
+  if (include_key_) {
+    signature.KeyInfo.SetKeyData(key_data_);
+    signature.KeyInfo.SetKeyName(key_name_);
+  }
+}
+
+std::string TElXMLSigner::ComputeSignatureValue() const {
+  if (!key_material_) throw EElXMLSecurityError("RSA key data expected.");
+  return key_material_->SignRsaPkcs1(*RsaPkcs1HashOf(signature_method_), signed_info_);
+}
+
+void TElXMLSigner::Save(TElXMLDOMNode* node) {
+  if (!signature_) GenerateSignature();
+  if (!node) throw EElXMLSecurityError("No XML element available.");
+  if (signature_type_ != xstEnveloped) throw EElXMLSecurityError("Invalid XML element.");
+  TElXMLDOMDocument* document = node->NodeType() == ntDocument ? static_cast<TElXMLDOMDocument*>(node)
+                                                               : node->OwnerDocument();
+  TElXMLFormatter formatter(this, OnFormatElement, OnFormatText);
+  TElXMLDOMElement* element = signature_->SaveToXML(document, formatter);
+  TElXMLDOMNode* last = node->LastChild();
+  formatter.InsertBefore(node, IsBlankText(last) ? last : nullptr, element);
+
+  TElXMLDOMElement* signed_info = signature_->SignedInfo.XMLElement();
+  if (!signed_info) throw EElXMLSecurityError("Internal error");
+  signed_info_ = Utf16ToUtf8(
+      signed_info->GetOuterXMLCanonical(canonicalization_method_, incl_ns_prefix_list_, element));
+  signature_->SignatureValue.Value = ComputeSignatureValue();
+  signature_->UpdateSignatureValue(formatter);
+}
+
+TElXMLDOMElement* TElXMLSigner::SaveEnveloped(TElXMLDOMElement* parent) {
+  signature_type_ = xstEnveloped;
+  Save(parent);
+  return signature_->XMLElement();
+}
+
+}  // namespace quelvo

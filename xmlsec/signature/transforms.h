@@ -1,0 +1,58 @@
+// Reference transforms: the chain a reference runs its data through, and the
+// enveloped-signature transform.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xmlsec/dom/xml_dom.h"
+
+namespace quelvo {
+
+class TElXMLTransform {
+ public:
+  virtual ~TElXMLTransform() = default;
+  const std::u16string& TransformAlgorithmURI() const { return algorithm_uri_; }
+  virtual std::unique_ptr<TElXMLTransform> Clone() const = 0;
+
+ protected:
+  explicit TElXMLTransform(std::u16string algorithmUri) : algorithm_uri_(std::move(algorithmUri)) {}
+
+ private:
+  std::u16string algorithm_uri_;
+};
+
+// Leaves the Signature elements (XML Signature namespace) out of the data.
+class TElXMLEnvelopedSignatureTransform : public TElXMLTransform {
+ public:
+  TElXMLEnvelopedSignatureTransform();
+  std::unique_ptr<TElXMLTransform> Clone() const override;
+
+  // With strict mode only the signature holding the transform would be left
+  // out; not supported: every Signature element is.
+  bool StrictMode() const { return strict_mode_; }
+
+ private:
+  bool strict_mode_ = false;
+};
+
+// An ordered list of transforms; the chain owns them.
+class TElXMLTransformChain {
+ public:
+  void Add(std::unique_ptr<TElXMLTransform> transform) { transforms_.push_back(std::move(transform)); }
+  std::int32_t Count() const { return static_cast<std::int32_t>(transforms_.size()); }
+  const TElXMLTransform& Transform(std::int32_t index) const { return *transforms_[index]; }
+  void Clear() { transforms_.clear(); }
+  bool HasEnvelopedSignatureTransform() const;
+
+ private:
+  std::vector<std::unique_ptr<TElXMLTransform>> transforms_;
+};
+
+// The canonical form (Canonical XML 1.0 without comments, UTF-8) of `node`
+// after the chain: for the document element, the whole document; with an
+// enveloped-signature transform, without any Signature element.
+std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node);
+
+}  // namespace quelvo
