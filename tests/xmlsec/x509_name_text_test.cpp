@@ -6,6 +6,7 @@ namespace quelvo {
 namespace {
 
 using Attr = TElX509Certificate::NameAttribute;
+using namespace std::string_literals;
 
 TEST(X509NameText, ReverseOrderShortTypesAndEscapes) {
   std::vector<Attr> name = {
@@ -28,8 +29,8 @@ TEST(X509NameText, SerialNumberDecimalAndHex) {
       {"", u"0", u""},
       {std::string("\0", 1), u"0", u"00"},
       {"\x01", u"1", u"01"},
-      {"\x3B\x9A\xCA\x00", u"1000000000", u"3B9ACA00"},
-      {"\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", u"18446744073709551615", u"00FFFFFFFFFFFFFFFF"},
+      {"\x3B\x9A\xCA\x00"s, u"1000000000", u"3B9ACA00"},
+      {"\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, u"18446744073709551615", u"00FFFFFFFFFFFFFFFF"},
       {"\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
        u"730750818665451459101842416358141509827966271487", u"7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
   };
