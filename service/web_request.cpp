@@ -55,11 +55,11 @@ TWebRequest::TWebRequest(const CgiVariables& variables, TStream& input) : variab
 
 std::u16string TWebRequest::GetFieldByName(const std::string& name) const {
   std::string value = variables_(name).value_or("");
-  if (value.empty()) {
-    std::string other = name.starts_with(kHttpPrefix) ? name.substr(kHttpPrefix.size())
-                                                      : std::string(kHttpPrefix) + name;
-    value = variables_(other).value_or("");
-  }
+  // Only from a header's name to the standard one: the other way would let a
+  // client header such as "Path-Info" (HTTP_PATH_INFO) stand in for what the
+  // server sets, and choose the action past the server's access control.
+  if (value.empty() && name.starts_with(kHttpPrefix))
+    value = variables_(name.substr(kHttpPrefix.size())).value_or("");
   return ToAnsiText(value);
 }
 

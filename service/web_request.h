@@ -30,8 +30,9 @@ class TWebRequest {
   // when that is above 0, stopping early when the input ends.
   TWebRequest(const CgiVariables& variables, TStream& input);
 
-  // The variable `name`; when empty, the same name without the "HTTP_"
-  // prefix, or with it when it had none. Text in the ANSI code page.
+  // The variable `name`; when that is empty and `name` starts with "HTTP_",
+  // the same name without the prefix (HTTP_CONTENT_TYPE falls back to
+  // CONTENT_TYPE). Text in the ANSI code page.
   std::u16string GetFieldByName(const std::string& name) const;
 
   const std::u16string& Method() const { return method_; }

@@ -26,4 +26,9 @@ e2e_expect "and the stored file is unchanged" "200 /m.p12 - " "$(e2e_request "$E
 e2e_expect "other paths reach Firmar" \
   "200 No existe archivo \"/m.p12\"" "$(e2e_request "$E2E_URL/GetData/x")"
 
+e2e_expect "a Path-Info header does not choose the action" \
+  "200 No existe archivo \"/m.p12\"" \
+  "$(e2e_request -H 'Path-Info: /setdata' --data 'filename=/evil.p12' "$E2E_URL")"
+e2e_expect "so the configuration is unchanged" "200 /m.p12 - " "$(e2e_request "$E2E_URL/GetData")"
+
 e2e_finish

@@ -49,6 +49,12 @@ TEST_F(CgiProgram, ActionTableChoosesByWholePathIgnoringCase) {
                         Case{"", firmar}}) {
     EXPECT_EQ(Answer(Request(c.path)), c.answer) << c.path;
   }
+  // A client header cannot stand in for the path the server sets.
+  Env header_path = Request("");
+  header_path.erase("PATH_INFO");
+  header_path["HTTP_PATH_INFO"] = "/GetData";
+  EXPECT_EQ(Answer(header_path), firmar);
+
   EXPECT_EQ(Answer(Request("/SetData")), HeaderBlock("200 OK", 0));
   EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=\r\nPASSWORD=\r\n");
 }
