@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "x509cert/distinguished_name.h"
-#include "x509cert/extract_field.h"
 #include "x509cert/serial_conversion.h"
 #include "x509cert/x509_certificate.h"
 
@@ -32,22 +31,6 @@ void FillNameFields(TCertData& data, const Name& name, const std::u16string& ful
   data.State = TElX509Certificate::LastValue(name, kState);
 }
 
-// The issuer's attributes in reverse order joined by ",". A "/" inside a value
-// splits it, and an empty piece ends the walk.
-std::u16string ReversedIssuer(const Name& issuer) {
-  std::u16string rest = DistinguishedNameString(issuer).substr(1);
-  std::u16string reversed;
-  std::u16string token = ExtractField(rest, 1, u'/', false);
-  while (!token.empty()) {
-    const std::size_t consumed = token.size() + 1;
-    if (!reversed.empty()) token += u',';
-    reversed = token + reversed;
-    rest.erase(0, std::min(consumed, rest.size()));
-    token = ExtractField(rest, 1, u'/', false);
-  }
-  return reversed;
-}
-
 }  // namespace
 
 void TX509Certificate::cargo_datos() {
@@ -64,14 +47,12 @@ void TX509Certificate::cargo_datos() {
   FSerialNumber = FSubjectData.SerialNumber;
   FSerialNumberDec = HexToDecimal(FSerialNumber);
 
-  const std::u16string subject_text = DistinguishedNameString(subject);
-  const std::size_t marker = subject_text.find(u"/SN=RUC");
-  FRut = marker == std::u16string::npos ? std::u16string() : subject_text.substr(marker + 7, 12);
+  FRut = ExtractRut(DistinguishedNameString(subject));
 
   const Name& issuer = cert->IssuerAttributes();
   FillNameFields(FIssuerData, issuer, TElX509Certificate::LastValue(issuer, kCommonName));
   FIssuerData.UniqueID.clear();
-  FIssuerData.UniqueID = ReversedIssuer(issuer);
+  FIssuerData.UniqueID = ReversedDistinguishedName(DistinguishedNameString(issuer));
 }
 
 }  // namespace quelvo

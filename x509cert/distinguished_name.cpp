@@ -1,8 +1,10 @@
 #include "x509cert/distinguished_name.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/unicode.h"
+#include "x509cert/extract_field.h"
 
 namespace quelvo {
 namespace {
@@ -38,6 +40,27 @@ std::u16string DistinguishedNameString(
     text += name[i].value;
   }
   return text;
+}
+
+std::u16string ReversedDistinguishedName(const std::u16string& slash_string) {
+  std::u16string rest = slash_string.empty() ? std::u16string() : slash_string.substr(1);
+  std::u16string reversed;
+  std::u16string token = ExtractField(rest, 1, u'/', false);
+  while (!token.empty()) {
+    const std::size_t consumed = token.size() + 1;
+    if (!reversed.empty()) token += u',';
+    reversed = token + reversed;
+    rest.erase(0, std::min(consumed, rest.size()));
+    token = ExtractField(rest, 1, u'/', false);
+  }
+  return reversed;
+}
+
+std::u16string ExtractRut(const std::u16string& subject_string) {
+  static constexpr std::u16string_view kMarker = u"/SN=RUC";
+  const std::size_t marker = subject_string.find(kMarker);
+  if (marker == std::u16string::npos) return {};
+  return subject_string.substr(marker + kMarker.size(), 12);
 }
 
 }  // namespace quelvo
