@@ -10,36 +10,35 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expect_eq() { [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"; }
 field() { sed -n "s/^$1: //p" "$2"; }
 
-# The value openssl shows for the last attribute of a short name in a name.
-openssl_name_field() {  # PEM SUBJECT|ISSUER SHORTNAME
-  openssl x509 -in "$1" -noout "-$2" -nameopt sep_multiline,utf8,sname,-esc_msb |
-    sed -n "s/^ *$3=//p" | tail -n 1
-}
+# The value of the last attribute of a short name in openssl's multi-line name.
+name_field() { sed -n "s/^ *$2=//p" <<<"$1" | tail -n 1; }
 
 compare_with_openssl() {  # LABEL PEM OUTPUT
   local label=$1 pem=$2 out=$3
+  local subject issuer text
+  subject=$(openssl x509 -in "$pem" -noout -subject -nameopt sep_multiline,utf8,sname,-esc_msb)
+  issuer=$(openssl x509 -in "$pem" -noout -issuer -nameopt sep_multiline,utf8,sname,-esc_msb)
+  text=$(openssl x509 -in "$pem" -noout -serial -startdate -enddate -dateopt iso_8601 -text)
   local -A fields=([CommonName]=CN [Country]=C [Email]=emailAddress [Locality]=L
                    [Organization]=O [OrganizationUnit]=OU [State]=ST)
   for name in "${!fields[@]}"; do
     expect_eq "$label Subject.$name" "$(field "Subject.$name" "$out")" \
-      "$(openssl_name_field "$pem" subject "${fields[$name]}")"
+      "$(name_field "$subject" "${fields[$name]}")"
     expect_eq "$label Issuer.$name" "$(field "Issuer.$name" "$out")" \
-      "$(openssl_name_field "$pem" issuer "${fields[$name]}")"
+      "$(name_field "$issuer" "${fields[$name]}")"
   done
   local serial
-  serial=$(openssl x509 -in "$pem" -noout -serial | sed 's/^serial=//')
+  serial=$(sed -n 's/^serial=//p' <<<"$text")
   # A serial with its top bit set is shown with the 00 that makes it unsigned.
   case $serial in [89A-F]*) serial="00$serial" ;; esac
   expect_eq "$label SerialNumber" "$(field SerialNumber "$out")" "$serial"
   expect_eq "$label Subject.SerialNumber" "$(field Subject.SerialNumber "$out")" "$serial"
   # openssl writes the decimal form itself for serials that fit in 64 bits.
   local decimal
-  decimal=$(openssl x509 -in "$pem" -noout -text | sed -n 's/^ *Serial Number: \([0-9]*\) (0x.*/\1/p')
+  decimal=$(sed -n 's/^ *Serial Number: \([0-9]*\) (0x.*/\1/p' <<<"$text")
   [ -z "$decimal" ] || expect_eq "$label SerialNumberDec" "$(field SerialNumberDec "$out")" "$decimal"
-  expect_eq "$label ValidFrom" "$(field ValidFrom "$out")Z" \
-    "$(openssl x509 -in "$pem" -noout -startdate -dateopt iso_8601 | sed 's/^notBefore=//')"
-  expect_eq "$label ValidTo" "$(field ValidTo "$out")Z" \
-    "$(openssl x509 -in "$pem" -noout -enddate -dateopt iso_8601 | sed 's/^notAfter=//')"
+  expect_eq "$label ValidFrom" "$(field ValidFrom "$out")Z" "$(sed -n 's/^notBefore=//p' <<<"$text")"
+  expect_eq "$label ValidTo" "$(field ValidTo "$out")Z" "$(sed -n 's/^notAfter=//p' <<<"$text")"
 }
 
 # The PKCS #12 files as an exporting Windows machine or a CA makes them.
