@@ -29,6 +29,7 @@ class TElXMLDOMCharacterData : public TElXMLDOMNode {
 
   friend class TElXMLDOMNode;
   friend class TElXMLDOMTree;
+  friend class TElXMLDOMDocument;
   friend class TElXMLParser;
 };
 

@@ -95,6 +95,7 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   friend class TElXMLDOMNode;
   friend class TElXMLDOMTree;
   friend class TElXMLDTDReader;
+  friend class TElXMLParser;
 };
 
 }  // namespace quelvo

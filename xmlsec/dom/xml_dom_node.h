@@ -121,11 +121,20 @@ class TElXMLDOMNode {
 
   friend class TElXMLDOMTree;
   friend class TElXMLParser;
+  friend class TElXMLDOMElement;
+  friend class TElXMLDOMDocument;
+  friend class TElXMLDOMNamedNodeMap;
 };
 
 // A node that has children (elements, attributes, documents, fragments,
 // document types).
 class TElXMLDOMContainerNode : public TElXMLDOMNode {
+ public:
+  static bool IsKind(TElXMLNodeType type) {
+    return type == ntElement || type == ntAttribute || type == ntDocument || type == ntDocumentFragment ||
+           type == ntDocumentType;
+  }
+
  protected:
   using TElXMLDOMNode::TElXMLDOMNode;
   ~TElXMLDOMContainerNode() = default;
@@ -136,6 +145,8 @@ class TElXMLDOMContainerNode : public TElXMLDOMNode {
   friend class TElXMLDOMTree;
   friend class TElXMLParser;
 };
+
+inline bool TElXMLDOMNode::IsContainer() const { return TElXMLDOMContainerNode::IsKind(fNodeType); }
 
 // A live view of one node's children, filtered by local name and namespace
 // URI ("*" matches anything). Cheap to copy; valid as long as the node.
@@ -155,7 +166,6 @@ class TElXMLDOMNodeList {
   std::u16string local_name_;
   std::u16string namespace_uri_;
   // Remembers the last hit so that walking the list in order stays linear.
-  mutable std::int32_t cached_index_ = -1;
   mutable TElXMLDOMNode* cached_node_ = nullptr;
 };
 

@@ -1,0 +1,107 @@
+#include "xmlsec/codec/xml_codec.h"
+#include <algorithm>
+
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+namespace {
+
+constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+
+int SequenceLength(unsigned char lead) {
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+}
+
+void AppendUtf8Unit(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+// Lenient on purpose: a byte below 0xC0 stands for the character of that
+// value, and continuation bytes give their low six bits whatever their high
+// bits; only a sequence cut by the end of the input is an error.
+TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
+                                                       std::int64_t basePosition, char16_t* out,
+                                                       std::int64_t* ends, std::size_t capacity) {
+  std::size_t i = 0, o = 0;
+  while (i < count && o + 2 <= capacity) {
+    unsigned char b = bytes[i];
+    if (b < 0xC0) {
+      // Runs of single bytes (ASCII and stray bytes) are the common case.
+      std::size_t limit = std::min(count - i, capacity - o);
+      std::size_t k = 0;
+      while (k < limit && bytes[i + k] < 0xC0) {
+        out[o + k] = bytes[i + k];
+        ends[o + k] = basePosition + static_cast<std::int64_t>(i + k + 1);
+        ++k;
+      }
+      i += k;
+      o += k;
+      continue;
+    }
+    int len = SequenceLength(b);
+    if (i + len > count) {
+      if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::int64_t>(i)));
+      break;
+    }
+    char32_t cp = b & kLeadMask[len];
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+    i += len;
+    std::int64_t end = basePosition + static_cast<std::int64_t>(i);
+    if (cp == 0xFEFF || cp == 0xFFFE) continue;
+    if (cp > 0x10FFFF) {
+      out[o] = u'?';
+      ends[o++] = end;
+    } else if (cp > 0xFFFF) {
+      cp -= 0x10000;
+      out[o] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      ends[o++] = end;
+      out[o] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      ends[o++] = end;
+    } else {
+      out[o] = static_cast<char16_t>(cp);
+      ends[o++] = end;
+    }
+  }
+  return {i, o};
+}
+
+void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
+  for (char16_t c : text) {
+    if (fPendingHigh) {
+      char16_t high = fPendingHigh;
+      fPendingHigh = 0;
+      if (c >= 0xDC00 && c <= 0xDFFF) {
+        AppendUtf8Unit(0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00), out);
+        continue;
+      }
+      out.push_back('?');
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c >= 0xD800 && c <= 0xDBFF) {
+      fPendingHigh = c;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      out.push_back('?');
+    } else if (c != 0xFEFF && c != 0xFFFE) {
+      AppendUtf8Unit(c, out);
+    }
+  }
+}
+
+}  // namespace quelvo

@@ -1,0 +1,106 @@
+#include "xmlsec/dom/xml_dom_document.h"
+
+#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_parser.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+
+TElXMLDOMDocument::TElXMLDOMDocument()
+    : TElXMLDOMContainerNode(ntDocument), fArena(std::make_unique<TElXMLArena>(this)) {
+  FXmlNS = fArena->New<TElXMLDOMAttr>(fArena->Name(u"xmlns:xml"), fArena->Uri(u""));
+  TElXMLDOMTree::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
+}
+
+// The parser goes before the arena it writes into.
+TElXMLDOMDocument::~TElXMLDOMDocument() { fParser.reset(); }
+
+void TElXMLDOMDocument::LoadFromStream(TStream& stream) { LoadFromStream(stream, u"", true); }
+
+void TElXMLDOMDocument::LoadFromStream(TStream& stream, const std::u16string& defaultEncoding, bool normalizeNEL) {
+  ReleaseLoadState();
+  RemoveAllChildren();
+  fParser = std::make_unique<TElXMLParser>(*this, stream, defaultEncoding.empty() ? u"utf-8" : defaultEncoding,
+                                           normalizeNEL);
+  fParser->Parse();  // on failure the parser stays attached until the next load or save
+  fParser.reset();
+}
+
+void TElXMLDOMDocument::ReleaseLoadState() { fParser.reset(); }
+
+void TElXMLDOMDocument::RemoveAllChildren() { TElXMLDOMTree::Clear(fFirstChild); }
+
+TElXMLDOMElement* TElXMLDOMDocument::DocumentElement() const {
+  for (TElXMLDOMNode* c = fFirstChild; c; c = c->NextSibling())
+    if (c->NodeType() == ntElement) return static_cast<TElXMLDOMElement*>(c);
+  return nullptr;
+}
+
+TElXMLDOMDocumentType* TElXMLDOMDocument::DocumentType() const {
+  for (TElXMLDOMNode* c = fFirstChild; c; c = c->NextSibling())
+    if (c->NodeType() == ntDocumentType) return static_cast<TElXMLDOMDocumentType*>(c);
+  return nullptr;
+}
+
+TElXMLDOMElement* TElXMLDOMDocument::CreateElement(const std::u16string& tagName) {
+  const TElXMLName* name = fArena->Name(tagName);
+  if (name->local.empty()) throw EXMLDOMSyntax("CreateElement w/ empty tag name");
+  return fArena->New<TElXMLDOMElement>(name, fArena->Uri(u""));
+}
+
+TElXMLDOMElement* TElXMLDOMDocument::CreateElementNS(const std::u16string& namespaceURI,
+                                                     const std::u16string& name) {
+  const TElXMLName* qname = fArena->Name(name);
+  if (qname->local.empty()) throw EXMLDOMSyntax("CreateElementNS w/ empty tag name");
+  return fArena->New<TElXMLDOMElement>(qname, fArena->Uri(namespaceURI));
+}
+
+TElXMLDOMText* TElXMLDOMDocument::CreateTextNode(const std::u16string& data) {
+  auto* node = fArena->New<TElXMLDOMText>();
+  node->fNodeValue = fArena->Store(data);
+  return node;
+}
+
+TElXMLDOMComment* TElXMLDOMDocument::CreateComment(const std::u16string& data) {
+  auto* node = fArena->New<TElXMLDOMComment>();
+  node->fNodeValue = fArena->Store(data);
+  return node;
+}
+
+TElXMLDOMCDATASection* TElXMLDOMDocument::CreateCDATASection(const std::u16string& data) {
+  auto* node = fArena->New<TElXMLDOMCDATASection>();
+  node->fNodeValue = fArena->Store(data);
+  return node;
+}
+
+TElXMLDOMProcessingInstruction* TElXMLDOMDocument::CreateProcessingInstruction(const std::u16string& target,
+                                                                               const std::u16string& data) {
+  auto* node = fArena->New<TElXMLDOMProcessingInstruction>(fArena->Name(u"", target));
+  // The stored text is what stands between "<?" and "?>", target included.
+  node->fNodeValue = fArena->Store(data.empty() ? target : target + u" " + data);
+  return node;
+}
+
+TElXMLDOMEntityReference* TElXMLDOMDocument::CreateEntityReference(const std::u16string& name) {
+  std::u16string value = name;
+  if (name.size() > 2 && name[0] == u'#' && name[1] == u'x')
+    value = u"$" + name.substr(2);
+  else if (name.size() > 1 && name[0] == u'#')
+    value = name.substr(1);
+  return fArena->New<TElXMLDOMEntityReference>(fArena->Name(u"", name), fArena->Store(value));
+}
+
+TElXMLDOMAttr* TElXMLDOMDocument::CreateAttribute(const std::u16string& name) {
+  return CreateAttributeNS(u"", name);
+}
+
+TElXMLDOMAttr* TElXMLDOMDocument::CreateAttributeNS(const std::u16string& namespaceURI, const std::u16string& name) {
+  const TElXMLName* qname = name == u"xmlns" ? fArena->Name(u"xmlns", u"") : fArena->Name(name);
+  return fArena->New<TElXMLDOMAttr>(qname, fArena->Uri(namespaceURI));
+}
+
+TElXMLDOMDocumentFragment* TElXMLDOMDocument::CreateDocumentFragment() {
+  return fArena->New<TElXMLDOMDocumentFragment>();
+}
+
+}  // namespace quelvo

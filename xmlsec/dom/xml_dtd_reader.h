@@ -1,0 +1,39 @@
+// Reads the declarations of a document type's internal subset: entities,
+// notations and attribute-list defaults (content models are skipped).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "xmlsec/dom/xml_dom_document_type.h"
+
+namespace quelvo {
+
+class TElXMLDTDReader {
+ public:
+  TElXMLDTDReader(TElXMLDOMDocumentType& doctype, TElXMLArena& arena) : doctype_(doctype), arena_(arena) {}
+
+  // False when the subset is not well formed.
+  bool Read(std::u16string_view subset);
+
+ private:
+  bool AtWord(std::u16string_view word);
+  bool SkipBlanks();  // true when at least one blank was skipped
+  bool ReadName(std::u16string& out);
+  bool ReadLiteral(std::u16string& out);
+  bool SkipPast(std::u16string_view terminator);
+  bool ReadExternalId(std::u16string& publicId, std::u16string& systemId, bool systemOptional);
+  bool ReadEntity();
+  bool ReadAttributeList();
+  bool ReadNotation();
+  bool SkipElement();
+  // Character references, predefined and declared internal entities replaced.
+  std::u16string Expand(std::u16string_view literal) const;
+
+  TElXMLDOMDocumentType& doctype_;
+  TElXMLArena& arena_;
+  std::u16string_view s_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace quelvo
