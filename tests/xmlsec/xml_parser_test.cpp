@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/xmlsec/dom_test_util.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+namespace {
+
+using testing::Failure;
+using testing::Load;
+using testing::Picture;
+
+struct ReadCase {
+  const char* what;
+  std::string input;
+  std::u16string encoding;
+  bool normalize;
+  std::string picture;
+};
+
+TEST(XmlParser, ReadsTheTreeAsWritten) {
+  const ReadCase cases[] = {
+      {"declaration, CR LF, quotes, references", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a x='1' b=\"&#233;\">T&amp;<c/></a>",
+       u"ISO-8859-1", true, "\"\\n\",a @x='1' @b=\"&#233;\"(\"T\",&amp;,c)"},
+      {"whitespace text and a second top-level element", "<a> <b/>\t</a>\n<c/>", u"", true,
+       "a(\" \",b,\"\t\"),\"\\n\",c"},
+      {"input ending inside elements", "<a><b>text", u"", true, "a(b(\"text\"))"},
+      {"line ends normalised", "<a>x\r\ny\rz\r</a>", u"", true, "a(\"x\\ny\\nz\\n\")"},
+      {"line ends kept", "<a>x\r\ny\rz</a>", u"", false, "a(\"x\\r\\ny\\rz\")"},
+      {"attribute values are not normalised", "<a v=\"x\ty\nz<\"/>", u"", true, "a @v=\"x\ty\\nz<\""},
+      {"a repeated attribute keeps the first place", "<a x=\"1\" y=\"2\" x='3'/>", u"", true, "a @x='3' @y=\"2\""},
+      {"namespaces resolved from declarations in scope",
+       "<p:a xmlns:p=\"urn:p\" p:x=\"1\" y=\"2\"><b xmlns=\"urn:d\"><p:c/><d xmlns=\"\"/></b></p:a>", u"", true,
+       "p:a{urn:p} @xmlns:p=\"urn:p\" @p:x{urn:p}=\"1\" @y=\"2\"(b{urn:d} @xmlns:=\"urn:d\"(p:c{urn:p},d @xmlns:=\"\"))"},
+      {"the xml prefix is always bound", "<a xml:lang=\"es\"/>", u"", true,
+       "a @xml:lang{http://www.w3.org/XML/1998/namespace}=\"es\""},
+      {"references stay unresolved", "<a v=\"&lt;&#x3C;\">&#xE9;&#233;&ent;</a>", u"", true,
+       "a @v=\"&lt;&#x3C;\"(&#xE9;,&#233;,&ent;)"},
+      {"comments, instructions and CDATA at both levels", "<!--c--><?pi  x?><a><![CDATA[<&>]]><!--i--></a><!--d-->",
+       u"", true, "<!--c-->,<?pi  x?>,a(<![CDATA[<&>]]>,<!--i-->),<!--d-->"},
+      {"names may start with digits and combining marks", "<1a \xCC\x80" "b=\"\"/>", u"utf-8", true,
+       "1a @\xCC\x80" "b=\"\""},
+      {"document type with internal subset", "<!DOCTYPE a [<!ENTITY e \"v\"> ]><a>&e;</a>", u"", true,
+       "<!DOCTYPE a>,a(&e;)"},
+  };
+  for (const ReadCase& c : cases) {
+    auto doc = Load(c.input, c.encoding, c.normalize);
+    EXPECT_EQ(Picture(doc.get()), c.picture) << c.what;
+  }
+}
+
+TEST(XmlParser, KeepsDeclarationValuesAndReferenceValues) {
+  auto doc = Load("<?xml version='1.0' encoding=\"Latin1\" standalone='no'?><a>&#xE9;&#233;&amp;</a>");
+  EXPECT_EQ(doc->FXMLVersion, u"1.0");
+  EXPECT_EQ(doc->FOriginalEncoding, u"Latin1");
+  EXPECT_EQ(doc->FStandAlone, 0);
+  TElXMLDOMNode* a = doc->DocumentElement();
+  EXPECT_EQ(a->FirstChild()->NodeValue(), u"$E9");
+  EXPECT_EQ(a->FirstChild()->NextSibling()->NodeValue(), u"233");
+  EXPECT_EQ(a->LastChild()->NodeValue(), u"amp");
+
+  // A later load without a declaration clears what the last one read.
+  TMemoryStream again(std::string("<b/>"));
+  doc->LoadFromStream(again, u"", true);
+  EXPECT_EQ(doc->FXMLVersion, u"");
+  EXPECT_EQ(doc->FOriginalEncoding, u"");
+  EXPECT_EQ(doc->FStandAlone, -1);
+  EXPECT_EQ(Picture(doc.get()), "b");
+}
+
+TEST(XmlParser, RecordsTheInternalSubset) {
+  auto doc = Load(
+      "<!DOCTYPE doc PUBLIC \"-//P\" 'sys.dtd' [\n"
+      "  <!ELEMENT doc (#PCDATA)>\n"
+      "  <!-- a ] in a comment -->\n"
+      "  <!ENTITY e \"x&#65;]y\">\n"
+      "  <!ENTITY e \"second\">\n"
+      "  <!ENTITY % p \"ignored\">\n"
+      "  <!ENTITY ext SYSTEM \"ext.txt\">\n"
+      "  <!NOTATION n PUBLIC \"-//N\">\n"
+      "  <!ATTLIST doc d CDATA \"a&amp;b\" r CDATA #REQUIRED f CDATA #FIXED 'z' t (u|v) \"u\">\n"
+      "]>\n<doc/>");
+  TElXMLDOMDocumentType* dt = doc->DocumentType();
+  ASSERT_NE(dt, nullptr);
+  EXPECT_EQ(dt->Name(), u"doc");
+  EXPECT_EQ(dt->PublicID(), u"-//P");
+  EXPECT_EQ(dt->SystemID(), u"sys.dtd");
+  EXPECT_NE(dt->InternalSubset().find(u"<!-- a ] in a comment -->"), std::u16string::npos);
+  ASSERT_EQ(dt->InternalEntities().size(), 1u);
+  EXPECT_EQ(*dt->FindInternalEntity(u"e"), u"xA]y");
+  EXPECT_EQ(dt->FindInternalEntity(u"p"), nullptr);
+  ASSERT_EQ(dt->Entities().size(), 3u);
+  EXPECT_EQ(dt->Entities()[2]->SystemID(), u"ext.txt");
+  ASSERT_EQ(dt->Notations().size(), 1u);
+  ASSERT_EQ(dt->DefaultAttributes().size(), 3u);
+  EXPECT_EQ(dt->DefaultAttributes()[0].value, u"a&b");
+  EXPECT_EQ(dt->DefaultAttributes()[1].attribute, u"f");
+  EXPECT_EQ(dt->DefaultAttributes()[2].value, u"u");
+}
+
+struct EncodingCase {
+  const char* what;
+  std::string input;
+  std::u16string encoding;
+  std::u16string text;  // of the document element
+};
+
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
+  std::string out;
+  for (char16_t c : text) {
+    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+
+TEST(XmlParser, ChoosesTheInputEncoding) {
+  const EncodingCase cases[] = {
+      {"UTF-8 byte order mark beats the default", "\xEF\xBB\xBF<a>\xC3\xA9</a>", u"ISO-8859-1", u"\u00E9"},
+      {"declared UTF-8 switches after the declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\xA9</a>",
+       u"ISO-8859-1", u"\u00E9"},
+      {"no declaration: the default holds", "<a>\xC3\xA9</a>", u"ISO-8859-1", u"\u00C3\u00A9"},
+      {"declared ISO-8859-1 with that default", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>",
+       u"ISO-8859-1", u"\u00E9"},
+      {"declared windows-1252 over UTF-8", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80</a>", u"",
+       u"\u20AC"},
+      {"declared ISO-8859-15", "<?xml version=\"1.0\" encoding=\"iso-8859-15\"?><a>\xA4</a>", u"utf-8", u"\u20AC"},
+      {"an unknown declared name reads as ISO-8859-1", "<?xml version=\"1.0\" encoding=\"x-none\"?><a>\xE9</a>",
+       u"", u"\u00E9"},
+      {"a byte order mark beats the declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>",
+       u"", u"\u00E9"},
+      {"UTF-16LE with byte order mark", "\xFF\xFE" + Utf16Bytes(u"<a>\u00E9\U0001F600</a>", false), u"ISO-8859-1",
+       u"\u00E9\U0001F600"},
+      {"UTF-16BE from its first bytes, declaring UTF-16",
+       Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\u00E9</a>", true), u"", u"\u00E9"},
+      {"UTF-16LE from its first bytes", Utf16Bytes(u"<?xml version=\"1.0\"?><a>\u4E2D</a>", false), u"", u"\u4E2D"},
+  };
+  for (const EncodingCase& c : cases) {
+    auto doc = Load(c.input, c.encoding);
+    ASSERT_NE(doc->DocumentElement(), nullptr) << c.what;
+    EXPECT_EQ(doc->DocumentElement()->FirstChild()->NodeValue(), c.text) << c.what;
+  }
+}
+
+TEST(XmlParser, DecodesAcrossBlockAndWindowBoundaries) {
+  // Two-byte characters and CR LF pairs land on every alignment of the
+  // 16 KiB decode blocks, and the text outgrows the character window.
+  std::string body;
+  std::u16string expected;
+  for (int i = 0; i < 150000; ++i) {
+    body += i % 7 == 0 ? "\r\n" : "\xC3\xA9";
+    expected += i % 7 == 0 ? u"\n" : u"\u00E9";
+  }
+  auto doc = Load("<a>" + body + "</a>", u"utf-8");
+  EXPECT_EQ(doc->DocumentElement()->FirstChild()->NodeValue(), expected);
+}
+
+struct ErrorCase {
+  std::string input;
+  std::string message;
+};
+
+TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
+  const ErrorCase cases[] = {
+      {"<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
+       "XML parse error at position 33 (0x21): \"yes\" or \"no\" expected"},
+      {"<?xml version='1.0' standalone='x'?>", "XML parse error at position 33 (0x21): 'yes' or 'no' expected"},
+      {"<?xml version=\"1.0\" encoding=\"8bit\"?><a/>",
+       "XML parse error at position 31 (0x1F): ParseStartUp: expected letter (A-Z,a-z)"},
+      {"<?xml version \"1.0\"?>", "XML parse error at position 15 (0xF): ParseStartUp: \"=\" expected"},
+      {"<?xml version=1.0?>", "XML parse error at position 15 (0xF): ParseStartUp: quote expected"},
+      {"<?xml-stylesheet href=\"a\"?><a/>", "XML parse error at position 6 (0x6): got unexpected string instead of 'version'"},
+      {"<?xml version=\"1.0\" ?<a/>", "XML parse error at position 21 (0x15): got unexpected string instead of '?>'"},
+      {" <?xml version=\"1.0\"?><a/>", "XML parse error at position 23 (0x17): you can't use \"<?xml\" here"},
+      {"<a><?xml version=\"1.0\"?></a>", "XML parse error at position 25 (0x19): you can't use \"<?xml\" here"},
+      {"<!DOCTYPE a><!DOCTYPE a><a/>", "XML parse error at position 13 (0xD): TElXMLDOMDocument: duplicate DTD"},
+      {"<!DOCTYPE>", "XML parse error at position 10 (0xA): TElXMLDOMDocument: DTD parsing error"},
+      {"<!DOCTYPE a [<!FOO>]><a/>", "XML parse error at position 22 (0x16): TElXMLDOMDocument: DTD parsing error"},
+      {"x<a/>", "XML parse error at position 1 (0x1): TElXMLDOMDocument: element expected"},
+      {"<a/>x", "XML parse error at position 5 (0x5): TElXMLDOMDocument: element expected"},
+      {"< a/>", "XML parse error at position 2 (0x2): TElXMLDOMDocument: parsing error"},
+      {"<!-- open", "XML parse error at position 9 (0x9): TElXMLDOMDocument: parsing error"},
+      {"<a><![CDATA[x</a>", "XML parse error at position 17 (0x11): TElXMLDOMDocument: parsing error"},
+      {"<a><b></c></a>", "XML parse error at position 10 (0xA): TElXMLDOMElement: closing tag name mismatch: [b] vs [c]"},
+      {"<a></a x>", "XML parse error at position 8 (0x8): TElXMLDOMElement: \">\" expected"},
+      {"<a =\"1\"/>", "XML parse error at position 4 (0x4): TElXMLDOMElement: name expected"},
+      {"<a b=\"1\"", "XML parse error at position 8 (0x8): TElXMLDOMElement: name expected"},
+      {"<a b/>", "XML parse error at position 5 (0x5): TElXMLDOMAttr: missing '='"},
+      {"<a b=1/>", "XML parse error at position 6 (0x6): TElXMLDOMAttr: quotes expected"},
+      {"<a>&#;</a>", "XML parse error at position 6 (0x6): TElXMLDOMEntityReference: entity is empty"},
+      {"<a>&#xG;</a>", "XML parse error at position 7 (0x7): TElXMLDOMEntityReference: entity is empty"},
+      {"<a>& </a>", "XML parse error at position 5 (0x5): TElXMLDOMEntityReference: entity name expected"},
+      {"<a>&amp</a>", "XML parse error at position 8 (0x8): got unexpected string instead of ';'"},
+      {std::string("<a>x\0y</a>", 10), "XML parse error at position 5 (0x5): TElXMLDOMElement: unexpected NUL character"},
+  };
+  for (const ErrorCase& c : cases)
+    EXPECT_EQ(Failure([&] { Load(c.input); }), "EXMLDOMSyntax: " + c.message) << c.input;
+}
+
+TEST(XmlParser, ReportsUndecodableInput) {
+  EXPECT_EQ(Failure([] { Load("<a>\xC3", u"utf-8"); }),
+            "EElXMLEncodingError: Invalid character at position: 3");
+  EXPECT_EQ(Failure([] { Load(std::string("\xFF\xFE<\0a\0>\0x", 9), u""); }),
+            "EElXMLEncodingError: Invalid character at position: 8");
+}
+
+TEST(XmlParser, AFailedLoadKeepsWhatWasRead) {
+  TElXMLDOMDocument doc;
+  TMemoryStream input(std::string("<?xml version=\"1.1\"?><a><b/><c></d>"));
+  EXPECT_THROW(doc.LoadFromStream(input, u"", true), EXMLDOMSyntax);
+  EXPECT_EQ(Picture(&doc), "a(b,c)");
+  EXPECT_EQ(doc.FXMLVersion, u"1.1");
+  // The next load starts afresh.
+  TMemoryStream next(std::string("<z/>"));
+  doc.LoadFromStream(next, u"", true);
+  EXPECT_EQ(Picture(&doc), "z");
+}
+
+TEST(XmlParser, ReadsFromTheStreamPosition) {
+  TMemoryStream input(std::string("garbage<a/>"));
+  input.SetPosition(7);
+  TElXMLDOMDocument doc;
+  doc.LoadFromStream(input);
+  EXPECT_EQ(Picture(&doc), "a");
+}
+
+// Hostile shapes must give a tree or a parse error, never a crash or a hang.
+TEST(XmlParser, SurvivesHostileShapes) {
+  const std::size_t depth = 400000;
+  std::string deep;
+  for (std::size_t i = 0; i < depth; ++i) deep += "<d>";
+  for (std::size_t i = 0; i < depth; ++i) deep += "</d>";
+  auto doc = Load(deep);
+  std::size_t levels = 0;
+  for (TElXMLDOMNode* n = doc->DocumentElement(); n; n = n->FirstChild()) ++levels;
+  EXPECT_EQ(levels, depth);
+  // Copying, inserting (prefix update) and freeing such a tree stay off the stack.
+  TElXMLDOMNode* copy = doc->DocumentElement()->CloneNode(true);
+  doc->DocumentElement()->AppendChild(copy);
+  EXPECT_EQ(doc->DocumentElement()->LastChild(), copy);
+  doc.reset();
+
+  auto truncated = Load(deep.substr(0, depth * 3));
+  EXPECT_EQ(truncated->DocumentElement()->NodeName(), u"d");
+
+  std::string long_name(1 << 20, 'n');
+  auto named = Load("<" + long_name + " v=\"" + std::string(1 << 20, 'v') + "\"/>");
+  EXPECT_EQ(named->DocumentElement()->NodeName().size(), long_name.size());
+  EXPECT_EQ(named->DocumentElement()->GetAttribute(u"v").size(), std::size_t{1} << 20);
+
+  std::string many = "<a";
+  for (int i = 0; i < 20000; ++i) many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  many += " a7=\"again\"/>";
+  auto wide = Load(many);
+  EXPECT_EQ(wide->DocumentElement()->Attributes().Length(), 20000);
+  EXPECT_EQ(wide->DocumentElement()->GetAttribute(u"a7"), u"again");
+}
+
+TEST(XmlParser, EveryTruncationEndsInATreeOrAnError) {
+  const std::string sample =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE r [<!ENTITY e \"v\">]>"
+      "<r xmlns=\"urn:r\" xmlns:p=\"urn:p\"><p:a b='&amp;&#233;'>t\xC3\xA9xt<!--c--><?pi x?><![CDATA[d]]></p:a></r>";
+  for (std::size_t n = 0; n <= sample.size(); ++n) {
+    try {
+      Load(sample.substr(0, n));
+    } catch (const EElXMLError&) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quelvo
