@@ -39,6 +39,15 @@ TEST_F(CgiProgram, HeaderBlockAndBodyExactly) {
   EXPECT_EQ(Answer(no_protocol), "No existe " + config.Path() + "Firma.cfg - ");
 }
 
+TEST_F(CgiProgram, ConfigurationDirectoryDefaultsToTheProgramsOwn) {
+  std::string program_dir =
+      std::filesystem::canonical(std::string(QUELVO_BINARY_DIR) + "/quelvo").parent_path().string() + "/";
+  if (std::filesystem::exists(program_dir + "Firma.cfg")) GTEST_SKIP() << "a Firma.cfg lies beside the program";
+  Env env = Request("/GetData");
+  env.erase("QUELVO_CONFIG_DIR");
+  EXPECT_EQ(Answer(env), Page200("No existe " + program_dir + "Firma.cfg - "));
+}
+
 TEST_F(CgiProgram, ActionTableChoosesByWholePathIgnoringCase) {
   const std::string firmar = Page200("No se pudo cargar Config desde " + config.Path() + "firma.cfg");
   struct Case { std::string path; std::string answer; };
