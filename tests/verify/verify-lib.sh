@@ -21,6 +21,14 @@ verify_java_class_dir() {
 # Prints one line per failure; returns non-zero when any file failed.
 verify_signed() {
   local ca=$1; shift
+  local failed=0
+  verify_signed_xmlsec1 "$ca" "$@" || failed=1
+  verify_signed_jdk "$@" || failed=1
+  return $failed
+}
+
+verify_signed_xmlsec1() {
+  local ca=$1; shift
   local failed=0 f
   for f in "$@"; do
     if ! xmlsec1 --verify --trusted-pem "$ca" --node-xpath "$VERIFY_XPATH" "$f" >/dev/null 2>"$f.xmlsec1.log"; then
@@ -28,7 +36,13 @@ verify_signed() {
       failed=1
     fi
   done
-  local classes
+  return $failed
+}
+
+# The JDK alone: for documents xmlsec1 cannot canonicalise (entity
+# references kept in the plain form).
+verify_signed_jdk() {
+  local failed=0 classes
   classes=$(verify_java_class_dir)
   if ! java -cp "$classes" Verify "$@" > "$QUELVO_BINARY_DIR/verify-java.log" 2>&1; then
     grep -v '^OK ' "$QUELVO_BINARY_DIR/verify-java.log" | sed 's/^/JDK: /'

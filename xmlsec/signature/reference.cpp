@@ -11,7 +11,7 @@ void TElXMLReference::UpdateDigestValue() {
   if (!algorithm) throw EElXMLSecurityError("Hash algorithm not supported");
   std::string data;
   if (uri_node_) {
-    data = TransformAndCanonicalize(transform_chain_, uri_node_);
+    data = TransformAndCanonicalize(transform_chain_, uri_node_, nullptr);
   } else if (has_uri_data_) {
     if (transform_chain_.Count() > 0)
       throw EElXMLTransformError("Cann't apply Enveloped Signature transform to binary data. (not an XML node)");

@@ -7,49 +7,29 @@
 namespace quelvo {
 namespace {
 
-bool IsSignatureElement(const TElXMLDOMNode* node) {
-  return node->NodeType() == ntElement && node->LocalName() == u"Signature" &&
-         node->NamespaceURI() == kXmlDsigNamespace;
-}
-
-// Takes the outermost Signature elements out of the subtree of `root` for as
-// long as it lives, and puts each back where it was.
-class SignaturesSetAside {
+// Takes a node out of its document for as long as it lives, then puts it
+// back where it was.
+class NodeSetAside {
  public:
-  explicit SignaturesSetAside(TElXMLDOMNode* root) {
-    std::vector<TElXMLDOMNode*> found;
-    TElXMLDOMNode* node = root->FirstChild();
-    while (node) {
-      if (IsSignatureElement(node)) {
-        found.push_back(node);
-      } else if (node->NodeType() == ntElement && node->FirstChild()) {
-        node = node->FirstChild();
-        continue;
-      }
-      while (node && node != root && !node->NextSibling()) node = node->ParentNode();
-      if (!node || node == root) break;
-      node = node->NextSibling();
-    }
-    for (TElXMLDOMNode* signature : found) {
-      TElXMLDOMNode* parent = signature->ParentNode();
-      aside_.push_back({signature, parent, signature->NextSibling()});
-      parent->RemoveChild(signature);
-    }
+  explicit NodeSetAside(TElXMLDOMNode* node)
+      : node_(node), parent_(node->ParentNode()), next_(node->NextSibling()) {
+    parent_->RemoveChild(node_);
   }
-  ~SignaturesSetAside() {
-    for (auto it = aside_.rbegin(); it != aside_.rend(); ++it) it->parent->InsertBefore(it->node, it->next);
-  }
-  SignaturesSetAside(const SignaturesSetAside&) = delete;
-  SignaturesSetAside& operator=(const SignaturesSetAside&) = delete;
+  ~NodeSetAside() { parent_->InsertBefore(node_, next_); }
+  NodeSetAside(const NodeSetAside&) = delete;
+  NodeSetAside& operator=(const NodeSetAside&) = delete;
 
  private:
-  struct Place {
-    TElXMLDOMNode* node;
-    TElXMLDOMNode* parent;
-    TElXMLDOMNode* next;
-  };
-  std::vector<Place> aside_;
+  TElXMLDOMNode* node_;
+  TElXMLDOMNode* parent_;
+  TElXMLDOMNode* next_;
 };
+
+bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
+  for (; node; node = node->ParentNode())
+    if (node == scope) return true;
+  return false;
+}
 
 // The whole document in canonical form, less the byte order mark and the
 // declaration that the document writer puts before it.
@@ -78,15 +58,17 @@ bool TElXMLTransformChain::HasEnvelopedSignatureTransform() const {
   return false;
 }
 
-std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node) {
+std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
+                                     TElXMLDOMNode* own_signature) {
   TElXMLDOMDocument* document = node->OwnerDocument();
   bool whole_document = node->NodeType() == ntDocument ||
                         (node->ParentNode() && node->ParentNode()->NodeType() == ntDocument);
   TElXMLDOMNode* scope = whole_document ? static_cast<TElXMLDOMNode*>(document) : node;
-  std::unique_ptr<SignaturesSetAside> aside;
-  if (chain.HasEnvelopedSignatureTransform()) {
-    if (IsSignatureElement(node)) throw EElXMLSecurityError("Transform chain returned no data");
-    aside = std::make_unique<SignaturesSetAside>(scope);
+  std::unique_ptr<NodeSetAside> aside;
+  if (chain.HasEnvelopedSignatureTransform() && own_signature) {
+    if (node == own_signature) throw EElXMLSecurityError("Transform chain returned no data");
+    if (IsInside(own_signature, scope) && own_signature->ParentNode())
+      aside = std::make_unique<NodeSetAside>(own_signature);
   }
   if (whole_document) return CanonicalDocument(document);
   return Utf16ToUtf8(node->GetOuterXMLCanonical(xcmCanon));

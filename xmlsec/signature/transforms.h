@@ -23,18 +23,16 @@ class TElXMLTransform {
   std::u16string algorithm_uri_;
 };
 
-// Leaves the Signature elements (XML Signature namespace) out of the data.
+// Leaves the Signature element that holds the transform out of the data, as
+// every verifier does. Leaving out other Signature elements too (an older
+// signature kept in the document) would digest data no verifier sees.
 class TElXMLEnvelopedSignatureTransform : public TElXMLTransform {
  public:
   TElXMLEnvelopedSignatureTransform();
   std::unique_ptr<TElXMLTransform> Clone() const override;
 
-  // With strict mode only the signature holding the transform would be left
-  // out; not supported: every Signature element is.
-  bool StrictMode() const { return strict_mode_; }
-
- private:
-  bool strict_mode_ = false;
+  // Always true: only the transform's own Signature element is left out.
+  bool StrictMode() const { return true; }
 };
 
 // An ordered list of transforms; the chain owns them.
@@ -52,7 +50,9 @@ class TElXMLTransformChain {
 
 // The canonical form (Canonical XML 1.0 without comments, UTF-8) of `node`
 // after the chain: for the document element, the whole document; with an
-// enveloped-signature transform, without any Signature element.
-std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node);
+// enveloped-signature transform, without `own_signature` (the Signature
+// element holding the reference, null while it is not built yet).
+std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
+                                     TElXMLDOMNode* own_signature);
 
 }  // namespace quelvo
