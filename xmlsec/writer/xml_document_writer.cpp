@@ -1,0 +1,186 @@
+// Saving a document to a stream, and the plain and canonical text of a node.
+#include <memory>
+#include <string>
+
+#include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/writer/xml_node_writer.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+namespace {
+
+std::u16string Lower(std::u16string text) {
+  for (char16_t& ch : text)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + (u'a' - u'A'));
+  return text;
+}
+
+bool IsVersion11(TElXMLCanonicalizationMethod method) {
+  return method == xcmCanon_v1_1 || method == xcmCanonComment_v1_1;
+}
+
+void WriteDeclaration(const TElXMLDOMDocument& document, const std::u16string& codecName,
+                      TElXMLCanonicalizationMethod method, std::u16string& text) {
+  std::u16string encoding = Lower(codecName);
+  std::u16string version = document.FXMLVersion;
+  if (version.empty() && Lower(document.FOriginalEncoding) != encoding &&
+      (!document.FOriginalEncoding.empty() || encoding != u"utf-8"))
+    version = u"1.0";
+  if (version.empty()) return;
+  text.append(u"<?xml version=\"").append(version).append(u"\"");
+  if (!encoding.empty()) text.append(u" encoding=\"").append(encoding).append(u"\"");
+  if (document.FStandAlone != -1)
+    text.append(u" standalone=\"").append(document.FStandAlone ? u"yes" : u"no").append(u"\"");
+  text.append(u"?>");
+  if (!IsPlainMethod(method)) text.push_back(u'\n');
+}
+
+void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method) {
+  document.ReleaseLoadState();
+  codec.WriteStartup();
+  std::u16string name = codec.Name();
+  if (IsVersion11(method) && Lower(name) != u"utf-8" && Lower(name) != u"utf-16") {
+    codec.Flush();
+    throw EElXMLEncodingError("Canonical form must be encoded in UTF-8");
+  }
+  TElXMLOutput out(&codec);
+  if (!IsVersion11(method)) WriteDeclaration(document, name, method, out.Text());
+  TElXMLNodeWriter writer(out, method, &document);
+  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
+  writer.WriteDocumentChildren(&document);
+  out.Spill();
+}
+
+// Points a caller's codec at the stream for one save and back afterwards.
+class StreamLease {
+ public:
+  StreamLease(TElXMLCodec& codec, TStream& stream) : codec_(codec), previous_(codec.Stream()) {
+    codec.SetStream(&stream);
+  }
+  ~StreamLease() { codec_.SetStream(previous_); }
+  StreamLease(const StreamLease&) = delete;
+  StreamLease& operator=(const StreamLease&) = delete;
+
+ private:
+  TElXMLCodec& codec_;
+  TStream* previous_;
+};
+
+bool IsXmlAttribute(const std::u16string& name) {
+  return name == u"xml:base" || name == u"xml:lang" || name == u"xml:space";
+}
+
+}  // namespace
+
+void TElXMLDOMDocument::SaveToStream(TStream& stream) { SaveToStream(stream, xcmNone, u""); }
+
+void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMethod method,
+                                     const std::u16string& charset) {
+  std::unique_ptr<TElXMLCodec> codec =
+      charset.empty() ? std::make_unique<TElXMLUTF8Codec>() : TElXMLCodec::GetCodec(charset);
+  codec->SetStream(&stream);
+  WriteDocument(*this, *codec, method);
+}
+
+void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMethod method,
+                                     TElXMLCodec* encoding) {
+  std::unique_ptr<TElXMLCodec> own;
+  if (!encoding) {
+    own = std::make_unique<TElXMLUTF8Codec>();
+    encoding = own.get();
+  }
+  StreamLease lease(*encoding, stream);
+  WriteDocument(*this, *encoding, method);
+}
+
+std::u16string TElXMLDOMNode::OuterXML() {
+  TElXMLOutput out;
+  TElXMLNodeWriter(out, xcmNone, OwnerDocument()).WriteTree(this);
+  return std::move(out.Text());
+}
+
+std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
+                                                   const std::u16string& inclNSPrefixList,
+                                                   TElXMLDOMNode* referenceNode) {
+  TElXMLOutput out;
+  TElXMLDOMDocument* document = OwnerDocument();
+  TElXMLNodeWriter writer(out, method, document);
+  if (IsExclusiveMethod(method)) writer.SetExclusive(inclNSPrefixList);
+  auto* element = As<TElXMLDOMElement>();
+  if (!element) {
+    writer.WriteTree(this);
+    return std::move(out.Text());
+  }
+
+  // The subtree declares what its elements use, in the tree itself.
+  for (TElXMLDOMNode* node = element;;) {
+    if (auto* e = node->As<TElXMLDOMElement>()) e->FixNamespaces();
+    if (node->NodeType() == ntElement && node->FirstChild()) {
+      node = node->FirstChild();
+      continue;
+    }
+    while (node != element && !node->NextSibling()) node = node->ParentNode();
+    if (node == element) break;
+    node = node->NextSibling();
+  }
+  if (IsPlainMethod(method)) {
+    writer.WriteTree(element);
+    return std::move(out.Text());
+  }
+
+  // What the element inherits from the reference node and its ancestors:
+  // the nearest declaration of each prefix, and xml:base, xml:lang and
+  // xml:space (given or declared as defaults).
+  TElXMLDOMNode* reference = referenceNode ? referenceNode : ParentNode();
+  std::vector<TElXMLDOMAttr*> declarations;
+  std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes;
+  auto declared = [&](const std::u16string& name) {
+    if (element->GetAttributeNode(name)) return true;
+    for (TElXMLDOMAttr* d : declarations)
+      if (d->Name().qualified == name) return true;
+    return false;
+  };
+  auto remembered = [&](const std::u16string& name) {
+    for (const auto& x : xmlAttributes)
+      if (x.first == name) return true;
+    return false;
+  };
+  const TElXMLDOMDocumentType* doctype = document ? document->DocumentType() : nullptr;
+  for (TElXMLDOMNode* node = reference; node && node->NodeType() == ntElement; node = node->ParentNode()) {
+    auto* ancestor = static_cast<TElXMLDOMElement*>(node);
+    ancestor->FixNamespaces();
+    for (TElXMLDOMAttr* attr = ancestor->FirstAttribute(); attr;
+         attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+      const std::u16string& name = attr->Name().qualified;
+      if (attr->IsNamespaceDeclaration() && !declared(name)) declarations.push_back(attr);
+      else if (IsXmlAttribute(name) && !remembered(name)) xmlAttributes.push_back({name, attr->NodeValue()});
+    }
+    if (!doctype) continue;
+    for (const TElXMLDefaultAttribute& def : doctype->DefaultAttributes()) {
+      if (def.element == ancestor->TagName() && IsXmlAttribute(def.attribute) && !remembered(def.attribute) &&
+          !ancestor->GetAttributeNode(def.attribute))
+        xmlAttributes.push_back({def.attribute, writer.Resolve(def.value)});
+    }
+  }
+  // Exclusive canonicalisation does not carry xml: attributes into a subtree.
+  if (IsExclusiveMethod(method)) xmlAttributes.clear();
+  writer.SetInherited(std::move(declarations), std::move(xmlAttributes));
+
+  if (reference && reference->NodeType() == ntDocument) {
+    bool after = false;
+    for (TElXMLDOMNode* child = reference->FirstChild(); child; child = child->NextSibling()) {
+      if (child->NodeType() == ntElement) {
+        if (!after) writer.WriteTree(element);
+        after = true;
+      } else if (child->NodeType() == ntComment || child->NodeType() == ntProcessingInstruction) {
+        writer.WriteDocumentLevel(child, after);
+      }
+    }
+    if (!after) writer.WriteTree(element);
+  } else {
+    writer.WriteTree(element);
+  }
+  return std::move(out.Text());
+}
+
+}  // namespace quelvo

@@ -1,0 +1,23 @@
+// The escaping of character data and attribute values for every writing mode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelvo {
+
+struct TElXMLEscapeMode {
+  bool attribute = false;  // an attribute value rather than text
+  bool canonical = false;
+  // The quote around the value; an apostrophe (plain form only) is escaped.
+  char16_t quote = u'"';
+  // Plain form of a value set by program: CR is escaped as in canonical form.
+  bool programSet = false;
+};
+
+// Appends `text` escaped for `mode`.
+void AppendEscaped(std::u16string& out, std::u16string_view text, const TElXMLEscapeMode& mode);
+// Appends "&#x" + upper-case hexadecimal without leading zeros + ";".
+void AppendHexReference(std::u16string& out, char32_t code);
+
+}  // namespace quelvo

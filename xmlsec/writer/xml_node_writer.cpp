@@ -1,0 +1,508 @@
+#include "xmlsec/writer/xml_node_writer.h"
+
+#include <algorithm>
+
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+
+void TElXMLOutput::Spill() {
+  if (!codec_) return;
+  codec_->WriteString(text_);
+  codec_->Flush();
+  text_.clear();
+}
+
+bool IsPlainMethod(TElXMLCanonicalizationMethod method) {
+  return method == xcmNone || method == xcmMinCanon;
+}
+bool IsCommentMethod(TElXMLCanonicalizationMethod method) {
+  return method == xcmCanonComment || method == xcmExclCanonComment || method == xcmCanonComment_v1_1;
+}
+bool IsExclusiveMethod(TElXMLCanonicalizationMethod method) {
+  return method == xcmExclCanon || method == xcmExclCanonComment;
+}
+
+namespace {
+
+// Replacement text that expands into more than this is refused: nested
+// entity declarations can otherwise grow exponentially.
+constexpr std::size_t kMaxEntityExpansion = std::size_t{1} << 22;
+constexpr int kMaxEntityDepth = 16;
+
+const std::u16string kXmlnsPrefix = u"xmlns";
+const std::u16string kXmlPrefix = u"xml";
+
+// An attribute's written name: prefix ":" local name when both are there,
+// else whichever is (the default declaration's node name is "xmlns:").
+std::u16string_view WrittenName(const TElXMLName& name) {
+  if (name.local.empty()) return name.prefix;
+  if (name.prefix.empty()) return name.local;
+  return name.qualified;
+}
+
+bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r'; }
+
+// The character a predefined entity stands for, or 0.
+char16_t PredefinedEntity(std::u16string_view name) {
+  if (name == u"amp") return u'&';
+  if (name == u"lt") return u'<';
+  if (name == u"gt") return u'>';
+  if (name == u"quot") return u'"';
+  if (name == u"apos") return u'\'';
+  return 0;
+}
+
+// The code point of "#123" or "#x7B", or -1.
+long CharacterReferenceCode(std::u16string_view name) {
+  if (name.size() < 2 || name[0] != u'#') return -1;
+  bool hex = name[1] == u'x';
+  std::size_t i = hex ? 2 : 1;
+  if (i >= name.size()) return -1;
+  long code = 0;
+  for (; i < name.size(); ++i) {
+    char16_t c = name[i];
+    int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                : -1;
+    if (digit < 0) return -1;
+    code = code * (hex ? 16 : 10) + digit;
+    if (code > 0x10FFFF) return -1;
+  }
+  return code;
+}
+
+void AppendCodePoint(char32_t code, std::u16string& out) {
+  if (code < 0x10000) {
+    out.push_back(static_cast<char16_t>(code));
+  } else {
+    code -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+  }
+}
+
+bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
+
+}  // namespace
+
+TElXMLNodeWriter::TElXMLNodeWriter(TElXMLOutput& out, TElXMLCanonicalizationMethod method,
+                                   const TElXMLDOMDocument* document)
+    : out_(out),
+      method_(method),
+      doctype_(document ? document->DocumentType() : nullptr),
+      plain_(IsPlainMethod(method)),
+      comments_(IsPlainMethod(method) || IsCommentMethod(method)) {}
+
+void TElXMLNodeWriter::SetExclusive(std::u16string_view prefixList) {
+  exclusive_ = true;
+  inclusivePrefixes_.clear();
+  std::size_t i = 0;
+  while (i < prefixList.size()) {
+    while (i < prefixList.size() && IsBlank(prefixList[i])) ++i;
+    std::size_t start = i;
+    while (i < prefixList.size() && !IsBlank(prefixList[i])) ++i;
+    if (i == start) break;
+    std::u16string_view token = prefixList.substr(start, i - start);
+    inclusivePrefixes_.emplace_back(token == u"#default" ? std::u16string_view() : token);
+  }
+}
+
+void TElXMLNodeWriter::SetInherited(std::vector<TElXMLDOMAttr*> declarations,
+                                    std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes) {
+  inheritedDeclarations_ = std::move(declarations);
+  inheritedXml_ = std::move(xmlAttributes);
+}
+
+void TElXMLNodeWriter::WriteDocumentChildren(TElXMLDOMDocument* document) {
+  bool afterElement = false;
+  for (TElXMLDOMNode* child = document->FirstChild(); child; child = child->NextSibling()) {
+    switch (child->NodeType()) {
+      case ntElement:
+        WriteTree(child);
+        afterElement = true;
+        break;
+      case ntComment:
+      case ntProcessingInstruction:
+        WriteDocumentLevel(child, afterElement);
+        break;
+      default:
+        // Text between top-level items and the document type belong to the
+        // plain form only.
+        if (method_ == xcmNone) Leaf(child);
+    }
+    out_.MaybeSpill();
+  }
+}
+
+void TElXMLNodeWriter::WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumentElement) {
+  if (node->NodeType() == ntComment && !comments_) return;
+  if (method_ == xcmNone) {
+    Leaf(node);
+    return;
+  }
+  if (afterDocumentElement) out_.Text().push_back(u'\n');
+  Leaf(node);
+  if (!afterDocumentElement) out_.Text().push_back(u'\n');
+}
+
+void TElXMLNodeWriter::WriteTree(TElXMLDOMNode* root) {
+  if (root->NodeType() == ntDocument) {
+    WriteDocumentChildren(static_cast<TElXMLDOMDocument*>(root));
+    return;
+  }
+  root_ = root;
+  TElXMLDOMNode* node = root;
+  for (;;) {
+    if (auto* element = node->As<TElXMLDOMElement>()) {
+      TElXMLDOMNode* child = element->FirstChild();
+      Open(element, child == nullptr);
+      if (child) {
+        node = child;
+        continue;
+      }
+    } else {
+      Leaf(node);
+    }
+    out_.MaybeSpill();
+    for (;;) {
+      if (node == root) return;
+      if (node->NextSibling()) {
+        node = node->NextSibling();
+        break;
+      }
+      node = node->ParentNode();
+      Close(static_cast<TElXMLDOMElement*>(node));
+    }
+  }
+}
+
+void TElXMLNodeWriter::Leaf(TElXMLDOMNode* node) {
+  std::u16string& text = out_.Text();
+  switch (node->NodeType()) {
+    case ntText:
+      AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataView(), {false, !plain_});
+      break;
+    case ntCDATASection:
+      if (plain_) {
+        text.append(u"<![CDATA[");
+        text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+        text.append(u"]]>");
+      } else {
+        AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataView(), {false, true});
+      }
+      break;
+    case ntEntityReference:
+      WriteReference(*node->As<TElXMLDOMEntityReference>(), {false, !plain_});
+      break;
+    case ntComment:
+      if (!comments_) break;
+      text.append(u"<!--");
+      text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+      text.append(u"-->");
+      break;
+    case ntProcessingInstruction:
+      text.append(u"<?");
+      text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+      text.append(u"?>");
+      break;
+    case ntDocumentType: {
+      auto* doctype = node->As<TElXMLDOMDocumentType>();
+      text.append(u"<!DOCTYPE ");
+      text.append(doctype->Name());
+      if (!doctype->PublicID().empty()) {
+        text.append(u" PUBLIC \"").append(doctype->PublicID()).append(u"\" \"");
+        text.append(doctype->SystemID()).append(u"\"");
+      } else if (!doctype->SystemID().empty()) {
+        text.append(u" SYSTEM \"").append(doctype->SystemID()).append(u"\"");
+      }
+      if (doctype->HasInternalSubset()) text.append(u" [").append(doctype->InternalSubset()).append(u"]");
+      text.push_back(u'>');
+      break;
+    }
+    case ntDocument:
+      WriteDocumentChildren(node->As<TElXMLDOMDocument>());
+      break;
+    case ntAttribute: {
+      auto* attr = node->As<TElXMLDOMAttr>();
+      char16_t quote = plain_ ? attr->Quote() : u'"';
+      text.append(WrittenName(attr->Name()));
+      text.push_back(u'=');
+      text.push_back(quote);
+      WriteAttributeValue(attr, {true, !plain_, quote, attr->Specified()});
+      out_.Text().push_back(quote);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- Elements ----
+
+void TElXMLNodeWriter::Open(TElXMLDOMElement* element, bool empty) {
+  element->FixNamespaces();
+  if (plain_) {
+    OpenPlain(element, empty);
+    return;
+  }
+  CollectCanonical(element);
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.declaration != b.declaration) return a.declaration;
+    if (a.declaration) return a.local < b.local;
+    if (a.uri != b.uri) return a.uri < b.uri;
+    return a.local < b.local;
+  });
+  std::u16string& text = out_.Text();
+  text.push_back(u'<');
+  text.append(element->TagName());
+  const TElXMLEscapeMode mode{true, true};
+  for (const Entry& entry : entries_) {
+    text.push_back(u' ');
+    text.append(entry.name);
+    text.append(u"=\"");
+    if (entry.attr) WriteAttributeValue(entry.attr, mode);
+    else AppendEscaped(out_.Text(), *entry.text, mode);
+    out_.Text().push_back(u'"');
+  }
+  out_.Text().push_back(u'>');
+  if (empty) Close(element);
+}
+
+void TElXMLNodeWriter::Close(TElXMLDOMElement* element) {
+  std::u16string& text = out_.Text();
+  text.append(u"</");
+  text.append(element->TagName());
+  text.push_back(u'>');
+  if (plain_) return;
+  scope_.resize(scopeFrames_.back());
+  scopeFrames_.pop_back();
+  rendered_.resize(renderedFrames_.back());
+  renderedFrames_.pop_back();
+}
+
+void TElXMLNodeWriter::OpenPlain(TElXMLDOMElement* element, bool empty) {
+  std::u16string& text = out_.Text();
+  text.push_back(u'<');
+  text.append(element->TagName());
+  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+    char16_t quote = attr->Quote();
+    out_.Text().push_back(u' ');
+    out_.Text().append(WrittenName(attr->Name()));
+    out_.Text().push_back(u'=');
+    out_.Text().push_back(quote);
+    WriteAttributeValue(attr, {true, false, quote, attr->Specified()});
+    out_.Text().push_back(quote);
+  }
+  out_.Text().append(empty ? u"/>" : u">");
+}
+
+const TElXMLNodeWriter::Binding* TElXMLNodeWriter::Find(const std::vector<Binding>& bindings,
+                                                        std::size_t end,
+                                                        std::u16string_view prefix) {
+  for (std::size_t i = end; i > 0; --i)
+    if (bindings[i - 1].prefix == prefix) return &bindings[i - 1];
+  return nullptr;
+}
+
+const std::u16string* TElXMLNodeWriter::Keep(std::u16string text) {
+  kept_.push_back(std::move(text));
+  return &kept_.back();
+}
+
+void TElXMLNodeWriter::CollectCanonical(TElXMLDOMElement* element) {
+  entries_.clear();
+  kept_.clear();
+  bool top = element == root_;
+  // The exclusive form looks declarations up in the tree, the subtree's
+  // ancestors included.
+  if (top && exclusive_)
+    for (TElXMLDOMAttr* decl : inheritedDeclarations_) scope_.push_back({decl->Name().local, decl->NodeValue()});
+  std::size_t frame = scope_.size();
+  scopeFrames_.push_back(frame);
+  renderedFrames_.push_back(rendered_.size());
+
+  auto addNode = [this](TElXMLDOMAttr* attr) {
+    const TElXMLName& name = attr->Name();
+    entries_.push_back({attr, WrittenName(name), name.prefix, name.local, attr->NamespaceURI(),
+                        attr->IsNamespaceDeclaration(), nullptr});
+  };
+  // A declaration is superfluous when the nearest ancestor that declares
+  // the same prefix gives the same value, or, with none, when it is empty.
+  auto addDeclaration = [&](TElXMLDOMAttr* attr) {
+    std::u16string value = attr->NodeValue();
+    const Binding* nearest = Find(scope_, frame, attr->Name().local);
+    bool superfluous = nearest ? nearest->value == value : value.empty();
+    scope_.push_back({attr->Name().local, std::move(value)});
+    if (!superfluous) addNode(attr);
+  };
+
+  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+    if (!attr->IsNamespaceDeclaration()) addNode(attr);
+    else if (exclusive_) scope_.push_back({attr->Name().local, attr->NodeValue()});
+    else addDeclaration(attr);
+  }
+  if (top && !exclusive_) {
+    for (TElXMLDOMAttr* decl : inheritedDeclarations_)
+      if (!element->GetAttributeNode(decl->Name().qualified)) addDeclaration(decl);
+  }
+  CollectDefaults(element);
+  if (top && !exclusive_) CollectInherited(element);
+  if (exclusive_) CollectExclusiveDeclarations(element);
+}
+
+// Attribute defaults of the document type for this element's name that the
+// element does not carry; the first declaration of an attribute binds.
+void TElXMLNodeWriter::CollectDefaults(TElXMLDOMElement* element) {
+  if (!doctype_ || doctype_->DefaultAttributes().empty()) return;
+  std::size_t own = entries_.size();
+  for (const TElXMLDefaultAttribute& def : doctype_->DefaultAttributes()) {
+    if (def.element != element->TagName() || element->GetAttributeNode(def.attribute)) continue;
+    bool seen = false;
+    for (std::size_t i = own; i < entries_.size(); ++i) seen = seen || entries_[i].name == def.attribute;
+    if (seen) continue;
+    std::size_t colon = def.attribute.find(u':');
+    Entry entry;
+    entry.name = *Keep(def.attribute);
+    entry.prefix = colon == std::u16string::npos ? std::u16string_view() : entry.name.substr(0, colon);
+    entry.local = colon == std::u16string::npos ? entry.name : entry.name.substr(colon + 1);
+    entry.declaration = entry.prefix == kXmlnsPrefix || entry.name == kXmlnsPrefix;
+    if (!entry.prefix.empty() && !entry.declaration)
+      entry.uri = *Keep(element->GetCurrentNSURI(std::u16string(entry.prefix)));
+    entry.text = Keep(Resolve(def.value));
+    entries_.push_back(entry);
+  }
+}
+
+// xml:base, xml:lang and xml:space in scope above the subtree, where the
+// element has no such attribute (given or by default) of its own.
+void TElXMLNodeWriter::CollectInherited(TElXMLDOMElement*) {
+  static const std::u16string xmlNamespace = kXmlNamespaceURI;
+  for (const auto& [name, value] : inheritedXml_) {
+    bool present = false;
+    for (const Entry& entry : entries_) present = present || entry.name == name;
+    if (present) continue;
+    std::u16string_view qualified = name;
+    entries_.push_back({nullptr, qualified, qualified.substr(0, 3), qualified.substr(4), xmlNamespace,
+                        false, &value});
+  }
+}
+
+// Exclusive form: declare the prefixes the element visibly uses (its own
+// and its attributes') and those of the PrefixList, where the nearest
+// output ancestor did not already render the same binding.
+void TElXMLNodeWriter::CollectExclusiveDeclarations(TElXMLDOMElement* element) {
+  std::vector<std::u16string_view> prefixes;
+  auto want = [&prefixes](std::u16string_view prefix) {
+    if (prefix == kXmlPrefix || prefix == kXmlnsPrefix) return;
+    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(prefix);
+  };
+  want(element->Name().prefix);
+  std::size_t count = entries_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (!entries_[i].declaration && !entries_[i].prefix.empty()) want(entries_[i].prefix);
+  for (const std::u16string& prefix : inclusivePrefixes_) want(prefix);
+
+  for (std::u16string_view prefix : prefixes) {
+    const Binding* bound = Find(scope_, scope_.size(), prefix);
+    std::u16string value = bound ? bound->value : std::u16string();
+    if (!prefix.empty() && value.empty()) continue;  // not bound here
+    const Binding* shown = Find(rendered_, renderedFrames_.back(), prefix);
+    bool render = value.empty() ? shown && !shown->value.empty() : !shown || shown->value != value;
+    if (render) AddDeclarationEntry(prefix, value);
+  }
+}
+
+void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value) {
+  rendered_.push_back({prefix, value});
+  Entry entry;
+  entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix)
+                              : std::u16string_view(*Keep(kXmlnsPrefix + u":" + std::u16string(prefix)));
+  entry.prefix = kXmlnsPrefix;
+  entry.local = prefix;
+  entry.declaration = true;
+  entry.text = Keep(value);
+  entries_.push_back(entry);
+}
+
+// ---- Attribute values and references ----
+
+void TElXMLNodeWriter::WriteAttributeValue(TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode) {
+  for (TElXMLDOMNode* part = attr->FirstChild(); part; part = part->NextSibling()) {
+    if (auto* text = part->As<TElXMLDOMCharacterData>())
+      AppendEscaped(out_.Text(), text->DataView(), mode);
+    else if (auto* ref = part->As<TElXMLDOMEntityReference>())
+      WriteReference(*ref, mode);
+    else
+      AppendEscaped(out_.Text(), part->NodeValue(), mode);
+  }
+}
+
+void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const TElXMLEscapeMode& mode) {
+  std::u16string& text = out_.Text();
+  if (!mode.canonical) {
+    text.push_back(u'&');
+    text.append(ref.NodeName());
+    text.push_back(u';');
+    return;
+  }
+  if (ref.IsCharacterReference()) {
+    long code = ref.CharacterCode();
+    if (!IsScalarValue(code)) {
+      text.push_back(u'?');  // what no charset can hold
+    } else if (code < 0x20 && (mode.attribute || (code != u'\t' && code != u'\n'))) {
+      AppendHexReference(text, static_cast<char32_t>(code));
+    } else {
+      std::u16string character;
+      AppendCodePoint(static_cast<char32_t>(code), character);
+      AppendEscaped(text, character, mode);
+    }
+    return;
+  }
+  const std::u16string& name = ref.NodeName();
+  if (char16_t ch = PredefinedEntity(name)) {
+    AppendEscaped(text, std::u16string_view(&ch, 1), mode);
+    return;
+  }
+  if (const std::u16string* replacement = doctype_ ? doctype_->FindInternalEntity(name) : nullptr)
+    WriteReplacementText(*replacement, mode);
+}
+
+// The replacement text of an internal entity, as the character data it
+// stands for: its references resolved, then escaped like any other text.
+void TElXMLNodeWriter::WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode) {
+  std::u16string resolved;
+  ResolveReferences(text, resolved, 0);
+  AppendEscaped(out_.Text(), resolved, mode);
+}
+
+void TElXMLNodeWriter::ResolveReferences(std::u16string_view text, std::u16string& out, int depth) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    std::size_t end = ch == u'&' ? text.find(u';', i + 1) : std::u16string_view::npos;
+    if (end == std::u16string_view::npos) {
+      out.push_back(ch);
+      continue;
+    }
+    std::u16string_view name = text.substr(i + 1, end - i - 1);
+    long code = CharacterReferenceCode(name);
+    const std::u16string* replacement = nullptr;
+    if (IsScalarValue(code)) {
+      AppendCodePoint(static_cast<char32_t>(code), out);
+    } else if (char16_t predefined = PredefinedEntity(name)) {
+      out.push_back(predefined);
+    } else if (depth < kMaxEntityDepth && doctype_ &&
+               (replacement = doctype_->FindInternalEntity(std::u16string(name)))) {
+      ResolveReferences(*replacement, out, depth + 1);
+    } else {
+      out.append(text.substr(i, end - i + 1));
+    }
+    if (out.size() > kMaxEntityExpansion) throw EElXMLError("Entity expansion exceeds the limit");
+    i = end;
+  }
+}
+
+}  // namespace quelvo

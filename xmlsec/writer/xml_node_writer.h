@@ -1,0 +1,127 @@
+// Writes nodes of the engine's tree as text in one writing mode: the plain
+// form, Canonical XML (inclusive) or Exclusive Canonical XML.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "xmlsec/codec/xml_codec.h"
+#include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/writer/xml_escape.h"
+
+namespace quelvo {
+
+// A growing text buffer that, with a codec, is encoded and written out in
+// large blocks as it fills.
+class TElXMLOutput {
+ public:
+  explicit TElXMLOutput(TElXMLCodec* codec = nullptr) : codec_(codec) {}
+
+  std::u16string& Text() { return text_; }
+  void MaybeSpill() {
+    if (codec_ && text_.size() >= kSpillUnits) Spill();
+  }
+  // Encodes and writes what is buffered (with a codec).
+  void Spill();
+
+ private:
+  static constexpr std::size_t kSpillUnits = 1 << 16;
+  TElXMLCodec* codec_;
+  std::u16string text_;
+};
+
+bool IsPlainMethod(TElXMLCanonicalizationMethod method);
+bool IsCommentMethod(TElXMLCanonicalizationMethod method);
+bool IsExclusiveMethod(TElXMLCanonicalizationMethod method);
+
+class TElXMLNodeWriter {
+ public:
+  TElXMLNodeWriter(TElXMLOutput& out, TElXMLCanonicalizationMethod method,
+                   const TElXMLDOMDocument* document);
+
+  // Exclusive canonical form; `prefixList` is an InclusiveNamespaces
+  // PrefixList ("#default" for the default namespace).
+  void SetExclusive(std::u16string_view prefixList);
+  // What the subtree's top element inherits from above it: the nearest
+  // declaration of each prefix and the nearest xml:base, xml:lang and
+  // xml:space (inclusive form only).
+  void SetInherited(std::vector<TElXMLDOMAttr*> declarations,
+                    std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes);
+
+  // `text` with its character and entity references resolved (attribute
+  // defaults are declared that way).
+  std::u16string Resolve(std::u16string_view text) {
+    std::u16string resolved;
+    ResolveReferences(text, resolved, 0);
+    return resolved;
+  }
+
+  // `node` and everything below it.
+  void WriteTree(TElXMLDOMNode* node);
+  // A comment or instruction at the document level, with its line feed.
+  void WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumentElement);
+  // The children of the document in the writer's mode (no declaration).
+  void WriteDocumentChildren(TElXMLDOMDocument* document);
+
+ private:
+  struct Binding {
+    std::u16string_view prefix;
+    std::u16string value;
+  };
+  // An attribute to write: a node of the tree, or one made for the writing
+  // (a declared default, an exclusive declaration) with its text in `text`.
+  struct Entry {
+    TElXMLDOMAttr* attr = nullptr;
+    std::u16string_view name, prefix, local, uri;
+    bool declaration = false;
+    const std::u16string* text = nullptr;
+  };
+
+  void Open(TElXMLDOMElement* element, bool empty);
+  void Close(TElXMLDOMElement* element);
+  void Leaf(TElXMLDOMNode* node);
+
+  void OpenPlain(TElXMLDOMElement* element, bool empty);
+  void CollectCanonical(TElXMLDOMElement* element);
+  void CollectDefaults(TElXMLDOMElement* element);
+  void CollectInherited(TElXMLDOMElement* element);
+  void CollectExclusiveDeclarations(TElXMLDOMElement* element);
+  void AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value);
+  const std::u16string* Keep(std::u16string text);
+
+  void WriteAttributeValue(TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
+  void WriteReference(const TElXMLDOMEntityReference& ref, const TElXMLEscapeMode& mode);
+  void WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode);
+  void ResolveReferences(std::u16string_view text, std::u16string& out, int depth);
+
+  static const Binding* Find(const std::vector<Binding>& bindings, std::size_t end,
+                             std::u16string_view prefix);
+
+  TElXMLOutput& out_;
+  TElXMLCanonicalizationMethod method_;
+  const TElXMLDOMDocumentType* doctype_;
+  bool plain_;
+  bool comments_;
+  bool exclusive_ = false;
+  std::vector<std::u16string> inclusivePrefixes_;  // "" for "#default"
+
+  TElXMLDOMNode* root_ = nullptr;
+  std::vector<TElXMLDOMAttr*> inheritedDeclarations_;
+  std::vector<std::pair<std::u16string, std::u16string>> inheritedXml_;  // name, value
+
+  // Declarations in scope (inclusive: every ancestor's; exclusive: the
+  // tree's) and, for the exclusive form, those rendered by output ancestors.
+  std::vector<Binding> scope_;
+  std::vector<Binding> rendered_;
+  std::vector<std::size_t> scopeFrames_;
+  std::vector<std::size_t> renderedFrames_;
+
+  std::vector<Entry> entries_;
+  std::deque<std::u16string> kept_;  // texts of made entries, per element
+};
+
+}  // namespace quelvo
