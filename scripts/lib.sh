@@ -16,7 +16,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev openssl)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
-               lighttpd curl xmlsec1 default-jdk-headless clang)
+               lighttpd curl xmlsec1 default-jdk-headless clang time)
 SERVE_PACKAGES=(lighttpd curl)
 
 # Configures and builds into build/ (or $1).

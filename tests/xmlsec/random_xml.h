@@ -1,0 +1,28 @@
+// Random well-formed XML documents for the differential canonical-form tests.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quelvo::testing {
+
+struct RandomXmlDocument {
+  // UTF-8 bytes of the document.
+  std::string bytes;
+  // Child-element indices from the document element down to the element
+  // chosen for subtree canonicalisation (empty: the document element).
+  std::vector<int> chosen_path;
+  // A random InclusiveNamespaces PrefixList for exclusive canonicalisation.
+  std::string inclusive_prefixes;
+};
+
+// Namespaces (with default-namespace undeclarations), prefixed attributes,
+// xml:lang and xml:space, entity and character references (astral ones too),
+// an internal subset with entities and attribute defaults, CR LF and lone CR,
+// comments and instructions inside and around the document element, CDATA,
+// and whitespace in every place the grammar allows it. Attribute values never
+// hold a literal TAB, LF or CR (the engine does not normalise them on reading).
+RandomXmlDocument GenerateRandomXmlDocument(std::mt19937& rng);
+
+}  // namespace quelvo::testing

@@ -1,0 +1,232 @@
+// Exact bytes of the plain and canonical writers, of subtree
+// canonicalisation and of the namespace fix-up.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/stream.h"
+#include "platform/unicode.h"
+#include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+std::unique_ptr<TElXMLDOMDocument> Load(const std::string& bytes, const std::u16string& encoding = u"UTF-8",
+                                        bool normalizeNEL = true) {
+  auto document = std::make_unique<TElXMLDOMDocument>();
+  TMemoryStream in(bytes);
+  document->LoadFromStream(in, encoding, normalizeNEL);
+  return document;
+}
+
+std::string Save(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
+                 const std::u16string& charset = u"") {
+  TMemoryStream out;
+  document.SaveToStream(out, method, charset);
+  return out.TakeData();
+}
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string bytes;
+  for (char ch : ascii) bytes += std::string{ch, '\0'};
+  return bytes;
+}
+
+struct SaveCase {
+  const char* what;
+  std::string input;
+  TElXMLCanonicalizationMethod method;
+  std::string expected;
+  std::u16string charset = u"";
+  std::u16string encoding = u"UTF-8";
+  bool normalizeNEL = true;
+};
+
+TEST(XmlWriter, WholeDocumentBytes) {
+  const std::string example =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a x='1' b=\"&#233;\">T&amp;<c/></a>";
+  const SaveCase cases[] = {
+      {"worked example, canonical", example, xcmCanon,
+       kBom + kDecl + "\n<a b=\"\xC3\xA9\" x=\"1\">T&amp;<c></c></a>", u"", u"ISO-8859-1"},
+      {"worked example, charset UTF-8", example, xcmCanon,
+       kBom + kDecl + "\n<a b=\"\xC3\xA9\" x=\"1\">T&amp;<c></c></a>", u"UTF-8", u"ISO-8859-1"},
+      {"worked example, plain", example, xcmNone, kBom + kDecl + "\n<a x='1' b=\"&#233;\">T&amp;<c/></a>",
+       u"", u"ISO-8859-1"},
+      {"no declaration through UTF-8", "<a/>", xcmCanon, kBom + "<a></a>"},
+      {"no declaration through an 8-bit codec", "<a/>", xcmCanon,
+       "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a></a>", u"ISO-8859-1"},
+      {"UTF-16 output", "<?xml version=\"1.0\"?><a/>", xcmNone,
+       "\xFF\xFE" + Utf16Le("<?xml version=\"1.0\" encoding=\"utf-16\"?><a/>"),
+       u"UTF-16"},
+      {"standalone kept, encoding is the output's", "<?xml version='1.0' encoding='ISO-8859-1' standalone='no'?><a/>",
+       xcmCanon, kBom + "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<a></a>"},
+      {"1.1 writes no declaration, comments and their line feeds",
+       "<?xml version=\"1.0\"?>\n<!--c-->\n<a><!--in--></a>\n<?pi x?>", xcmCanonComment_v1_1,
+       kBom + "<!--c-->\n<a><!--in--></a>\n<?pi x?>"},
+      {"comments left out without comments", "<?xml version=\"1.0\"?>\n<!--c-->\n<a><!--in--></a>\n<?pi x?>",
+       xcmCanon, kBom + kDecl + "\n<a></a>\n<?pi x?>"},
+      {"minimal form: plain elements, canonical document level",
+       "<?xml version=\"1.0\"?>\n<!--c-->\n<a b='1'><!--in--><c/></a>", xcmMinCanon,
+       kBom + kDecl + "<!--c-->\n<a b='1'><!--in--><c/></a>"},
+      {"line ends normalised", "<a>x\r\ny\rz</a>", xcmCanon, kBom + "<a>x\ny\nz</a>"},
+      {"CR kept: canonical", "<a>x\r\ny\rz</a>", xcmCanon, kBom + "<a>x&#xD;\ny&#xD;z</a>", u"", u"UTF-8", false},
+      {"CR kept: plain", "<a>x\r\ny\rz</a>", xcmNone, kBom + "<a>x\r\ny\rz</a>", u"", u"UTF-8", false},
+      {"whitespace: text kept, document level only plainly", "<?xml version=\"1.0\"?>\n\n<a>\n <b/> </a>\n",
+       xcmCanon, kBom + kDecl + "\n<a>\n <b></b> </a>"},
+      {"whitespace at document level, plain", "<?xml version=\"1.0\"?>\n\n<a>\n <b/> </a>\n", xcmNone,
+       kBom + kDecl + "\n\n<a>\n <b/> </a>\n"},
+      {"attribute order and quotes, canonical", "<a b='2' a=\"1\"/>", xcmCanon, kBom + "<a a=\"1\" b=\"2\"></a>"},
+      {"attribute order and quotes, plain", "<a b='2' a=\"1\"/>", xcmNone, kBom + "<a b='2' a=\"1\"/>"},
+      {"canonical attribute order",
+       "<r xmlns:b='urn:b' xmlns:a='urn:z'><e z='1' b:y='2' a:x='3' xmlns='urn:d' a='4' xmlns:c='urn:c'/></r>",
+       xcmCanon,
+       kBom + "<r xmlns:a=\"urn:z\" xmlns:b=\"urn:b\"><e xmlns=\"urn:d\" xmlns:c=\"urn:c\" a=\"4\" z=\"1\" "
+              "b:y=\"2\" a:x=\"3\"></e></r>"},
+      {"repeated declaration dropped canonically",
+       "<a xmlns:p='urn:p' xmlns='urn:d'><b xmlns:p='urn:p' xmlns='urn:d'/><c xmlns:p='urn:q' xmlns=''/></a>",
+       xcmCanon,
+       kBom + "<a xmlns=\"urn:d\" xmlns:p=\"urn:p\"><b></b><c xmlns=\"\" xmlns:p=\"urn:q\"></c></a>"},
+      {"repeated declaration kept plainly", "<a xmlns:p='urn:p'><b xmlns:p='urn:p'/></a>", xcmNone,
+       kBom + "<a xmlns:p='urn:p'><b xmlns:p='urn:p'/></a>"},
+      {"empty default declaration with nothing to undo", "<a><b xmlns=''/></a>", xcmCanon,
+       kBom + "<a><b></b></a>"},
+      {"references in text", "<a>&#38;&#x26;&#60;&#62;&#x1F600;&#9;&#10;&#13;&apos;&quot;&gt;\xF0\x9F\x98\x80</a>",
+       xcmCanon, kBom + "<a>&amp;&amp;&lt;&gt;\xF0\x9F\x98\x80\t\n&#xD;'\"&gt;\xF0\x9F\x98\x80</a>"},
+      {"references in text, plain", "<a>&#38;&#x26;&#x1F600;&gt;\xF0\x9F\x98\x80</a>", xcmNone,
+       kBom + "<a>&#38;&#x26;&#x1F600;&gt;\xF0\x9F\x98\x80</a>"},
+      {"references in attribute values",
+       "<a v='&gt;&lt;&amp;&quot;&apos;&#9;&#10;&#13;&#34;&#x3E;\"' w=\"a>b\"/>", xcmCanon,
+       kBom + "<a v=\">&lt;&amp;&quot;'&#x9;&#xA;&#xD;&quot;>&quot;\" w=\"a>b\"></a>"},
+      {"literal whitespace in attribute values (not normalised on reading)", "<a v='x\ty\nz'/>", xcmCanon,
+       kBom + "<a v=\"x&#x9;y&#xA;z\"></a>"},
+      {"plain attribute escaping keeps the value's quote", "<a v='\"&apos;' w=\"'&quot;\"/>", xcmNone,
+       kBom + "<a v='&quot;&apos;' w=\"'&quot;\"/>"},
+      {"escaping of text", "<a>&lt;&amp;&gt;\"'\t</a>", xcmNone, kBom + "<a>&lt;&amp;&gt;\"'\t</a>"},
+      {"CDATA", "<a><![CDATA[<x> & \"y\"\r\n]]></a>", xcmCanon, kBom + "<a>&lt;x&gt; &amp; \"y\"\n</a>"},
+      {"CDATA, plain", "<a><![CDATA[<x> & ]]></a>", xcmNone, kBom + "<a><![CDATA[<x> & ]]></a>"},
+      {"instruction text as read", "<a><?pi   data  ?></a>", xcmCanon, kBom + "<a><?pi   data  ?></a>"},
+      {"second top-level element kept", "<a/><b/>", xcmCanon, kBom + "<a></a><b></b>"},
+      {"input ending inside an element", "<a><b>text", xcmCanon, kBom + "<a><b>text</b></a>"},
+      {"characters the charset lacks", "<a>\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80</a>", xcmCanon,
+       "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a>?\xE9?</a>", u"ISO-8859-1"},
+      {"document type and internal entities",
+       "<!DOCTYPE a [<!ENTITY e \"caf&#233; &amp; co\"><!ENTITY q 'say \"hi\" &lt;'>"
+       "<!ATTLIST a d CDATA \"x&#38;y\" v CDATA \"no\">]><a v='yes' t='&q;'>&e;&q;</a>",
+       xcmCanon, kBom + "<a d=\"x&amp;y\" t=\"say &quot;hi&quot; &lt;\" v=\"yes\">caf\xC3\xA9 &amp; cosay \"hi\" &lt;</a>"},
+      {"document type, plain",
+       "<!DOCTYPE a SYSTEM \"a.dtd\" [<!ENTITY e \"x\">]>\n<a>&e;</a>", xcmNone,
+       kBom + "<!DOCTYPE a SYSTEM \"a.dtd\" [<!ENTITY e \"x\">]>\n<a>&e;</a>"},
+      {"exclusive save declares what is used",
+       "<a xmlns:p='urn:p' xmlns:q='urn:q' xmlns='urn:d'><p:b><c q:x='1'/></p:b></a>", xcmExclCanon,
+       kBom + "<a xmlns=\"urn:d\"><p:b xmlns:p=\"urn:p\"><c xmlns:q=\"urn:q\" q:x=\"1\"></c></p:b></a>"},
+  };
+  for (const SaveCase& c : cases) {
+    auto document = Load(c.input, c.encoding, c.normalizeNEL);
+    EXPECT_EQ(Save(*document, c.method, c.charset), c.expected) << c.what;
+  }
+}
+
+TEST(XmlWriter, Version11NeedsUnicodeOutput) {
+  auto document = Load("<?xml version=\"1.0\"?><a/>");
+  TMemoryStream out;
+  try {
+    document->SaveToStream(out, xcmCanon_v1_1, u"ISO-8859-1");
+    FAIL() << "saved";
+  } catch (const EElXMLEncodingError& e) {
+    EXPECT_EQ(e.Message(), "Canonical form must be encoded in UTF-8");
+  }
+  EXPECT_EQ(out.Data(), "");
+  EXPECT_EQ(Save(*document, xcmCanon_v1_1, u"utf-16").substr(0, 4), std::string("\xFF\xFE<\0", 4));
+}
+
+TEST(XmlWriter, CallersCodecDecidesTheByteOrderMarkAndStaysUsable) {
+  auto document = Load("<?xml version=\"1.0\"?><a/>");
+  TElXMLUTF8Codec codec;
+  codec.SetWriteBOM(false);
+  TMemoryStream first, second;
+  document->SaveToStream(first, xcmNone, &codec);
+  document->SaveToStream(second, xcmNone, &codec);
+  EXPECT_EQ(first.Data(), kDecl + "<a/>");
+  EXPECT_EQ(second.Data(), first.Data());
+  EXPECT_EQ(codec.Stream(), nullptr);
+  TMemoryStream plain;
+  document->SaveToStream(plain);
+  EXPECT_EQ(plain.Data(), kBom + kDecl + "<a/>");
+}
+
+// Values set by program: CR escaped in the plain form too, and the quote
+// the value is written with is always escaped.
+TEST(XmlWriter, ProgramSetAttributeValues) {
+  auto document = Load("<a v='x'/>");
+  TElXMLDOMElement* a = document->DocumentElement();
+  a->GetAttributeNode(u"v")->SetValue(u"it's\r\"x\"");
+  a->SetAttribute(u"w", u"1\r2");
+  EXPECT_EQ(a->OuterXML(), u"<a v='it&apos;s&#xD;&quot;x&quot;' w=\"1&#xD;2\"/>");
+  EXPECT_EQ(Save(*document, xcmCanon), kBom + "<a v=\"it's&#xD;&quot;x&quot;\" w=\"1&#xD;2\"></a>");
+}
+
+TEST(XmlWriter, SubtreeInheritsDeclarationsAndXmlAttributes) {
+  auto document = Load(
+      "<!DOCTYPE r [<!ATTLIST m xml:space CDATA 'preserve'>]>"
+      "<!--before--><r xmlns='urn:d' xmlns:p='urn:p' xmlns:q='urn:q' xml:lang='en' xml:base='http://b/'>"
+      "<m xmlns:p='urn:p2'><p:e q:a='1' xml:lang='fr'><!--c--><f xmlns=''/></p:e></m></r><!--after-->");
+  auto* e = document->DocumentElement()->FirstChild()->FirstChild()->As<TElXMLDOMElement>();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon)),
+            "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p2\" xmlns:q=\"urn:q\" xml:base=\"http://b/\" xml:lang=\"fr\" "
+            "xml:space=\"preserve\" q:a=\"1\"><f xmlns=\"\"></f></p:e>");
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanonComment)),
+            "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p2\" xmlns:q=\"urn:q\" xml:base=\"http://b/\" xml:lang=\"fr\" "
+            "xml:space=\"preserve\" q:a=\"1\"><!--c--><f xmlns=\"\"></f></p:e>");
+  // Exclusive: only what is visibly used, no xml: attributes from above.
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmExclCanon)),
+            "<p:e xmlns:p=\"urn:p2\" xmlns:q=\"urn:q\" xml:lang=\"fr\" q:a=\"1\"><f></f></p:e>");
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmExclCanon, u"#default q")),
+            "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p2\" xmlns:q=\"urn:q\" xml:lang=\"fr\" q:a=\"1\">"
+            "<f xmlns=\"\"></f></p:e>");
+  // A reference node higher up still gives the nearest declarations.
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon, u"", document->DocumentElement())),
+            "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xml:base=\"http://b/\" xml:lang=\"fr\" "
+            "q:a=\"1\"><f xmlns=\"\"></f></p:e>");
+  // The document element with the document as reference: top-level comments too.
+  EXPECT_EQ(Utf16ToUtf8(document->DocumentElement()->GetOuterXMLCanonical(xcmCanonComment)).substr(0, 14),
+            "<!--before-->\n");
+  // Plain: the element as it stands.
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmNone)),
+            "<p:e q:a='1' xml:lang='fr'><!--c--><f xmlns=''/></p:e>");
+}
+
+TEST(XmlWriter, FixNamespacesCompletesProgramMadeElements) {
+  auto document = Load("<doc xmlns='urn:doc' xmlns:p='urn:other'><x/></doc>");
+  TElXMLDOMElement* root = document->DocumentElement();
+  TElXMLDOMElement* signature = document->CreateElementNS(u"urn:sig", u"Signature");
+  TElXMLDOMElement* info = document->CreateElementNS(u"urn:sig", u"SignedInfo");
+  TElXMLDOMElement* item = document->CreateElementNS(u"urn:sig", u"p:Item");
+  signature->AppendChild(info);
+  info->AppendChild(item);
+  root->AppendChild(signature);
+  item->SetAttributeNS(u"urn:attr", u"a:at", u"v");
+
+  // SignedInfo first: it and the ancestor Signature get the declaration;
+  // the one on SignedInfo makes Item take the default namespace.
+  EXPECT_EQ(Utf16ToUtf8(info->GetOuterXMLCanonical(xcmCanon, u"", signature)),
+            "<SignedInfo xmlns=\"urn:sig\" xmlns:p=\"urn:other\"><Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item>"
+            "</SignedInfo>");
+  EXPECT_EQ(signature->GetAttribute(u"xmlns:"), u"urn:sig");
+  EXPECT_EQ(info->GetAttribute(u"xmlns:"), u"urn:sig");
+  // The declarations stay in the tree: superfluous canonically, written plainly.
+  EXPECT_EQ(Save(*document, xcmCanon),
+            kBom + "<doc xmlns=\"urn:doc\" xmlns:p=\"urn:other\"><x></x><Signature xmlns=\"urn:sig\"><SignedInfo>"
+                   "<Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item></SignedInfo></Signature></doc>");
+  EXPECT_EQ(Utf16ToUtf8(signature->OuterXML()),
+            "<Signature xmlns=\"urn:sig\"><SignedInfo xmlns=\"urn:sig\"><Item a:at=\"v\" xmlns:a=\"urn:attr\"/>"
+            "</SignedInfo></Signature>");
+}
+
+}  // namespace
+}  // namespace quelvo
