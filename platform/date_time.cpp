@@ -41,6 +41,7 @@ CivilTime FromTm(const std::tm& tm) {
 }  // namespace
 
 TDateTime ToDateTime(const CivilTime& t) {
+  if (t.month < 1 || t.month > 12) return 0;  // no time at all, as an empty certificate has
   const long long days = DaysFromCivil(t.year, static_cast<unsigned>(t.month),
                                        static_cast<unsigned>(t.day)) - kEpochOffset;
   return static_cast<double>(days) + (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;

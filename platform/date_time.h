@@ -15,6 +15,7 @@ struct CivilTime {
   auto operator<=>(const CivilTime&) const = default;
 };
 
+// A time without a valid month (the zero CivilTime) gives 0.
 TDateTime ToDateTime(const CivilTime& time);
 // The nearest whole second; values before 1899-12-30 are not supported.
 CivilTime ToCivilTime(TDateTime value);

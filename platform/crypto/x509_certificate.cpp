@@ -124,16 +124,22 @@ std::optional<TElX509Certificate> TElX509Certificate::TryFromDer(std::string_vie
     return std::nullopt;
   }
   TElX509Certificate cert;
-  cert.der_ = std::string(der);
-  const X509* x = x509.get();
-  cert.subject_ = ReadName(X509_get_subject_name(x));
-  cert.issuer_ = ReadName(X509_get_issuer_name(x));
-  cert.subject_der_ = Encode(X509_get_subject_name(x), i2d_X509_NAME);
-  cert.issuer_der_ = Encode(X509_get_issuer_name(x), i2d_X509_NAME);
-  cert.serial_ = IntegerContent(X509_get0_serialNumber(x));
-  cert.not_before_ = ReadTime(X509_get0_notBefore(x));
-  cert.not_after_ = ReadTime(X509_get0_notAfter(x));
-  cert.spki_ = Encode(X509_get_X509_PUBKEY(x), i2d_X509_PUBKEY);
+  try {
+    cert.der_ = std::string(der);
+    const X509* x = x509.get();
+    cert.subject_ = ReadName(X509_get_subject_name(x));
+    cert.issuer_ = ReadName(X509_get_issuer_name(x));
+    cert.subject_der_ = Encode(X509_get_subject_name(x), i2d_X509_NAME);
+    cert.issuer_der_ = Encode(X509_get_issuer_name(x), i2d_X509_NAME);
+    cert.serial_ = IntegerContent(X509_get0_serialNumber(x));
+    cert.not_before_ = ReadTime(X509_get0_notBefore(x));
+    cert.not_after_ = ReadTime(X509_get0_notAfter(x));
+    cert.spki_ = Encode(X509_get_X509_PUBKEY(x), i2d_X509_PUBKEY);
+  } catch (const Exception&) {
+    // Parsed, but with a field that does not read (a malformed time).
+    TakeErrors();
+    return std::nullopt;
+  }
   return cert;
 }
 

@@ -12,7 +12,7 @@ namespace {
 using testing::Fixture;
 using testing::FixturePath;
 using testing::RunCommand;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -45,7 +45,7 @@ TEST(PrivateKey, SignsLikeOpensslAndExposesItsPublicPart) {
   EXPECT_EQ(key.RsaModulus().size(), 256u);
   EXPECT_NE(static_cast<unsigned char>(key.RsaModulus()[0]), 0);
 
-  TempDir dir;
+  ScratchDir dir;
   const std::string data = "<SignedInfo>firmar ñ</SignedInfo>";
   { std::ofstream(dir / "data", std::ios::binary) << data; }
   for (const auto& [algorithm, name] : {std::pair{DigestAlgorithm::SHA1, "sha1"},

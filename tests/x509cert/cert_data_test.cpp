@@ -54,6 +54,17 @@ TEST(CargoDatos, RunsTwiceToTheSameDataAndReplacesEarlierData) {
   EXPECT_EQ(FormatDateTime(ToCivilTime(certificate.ValidTo())), "2049-12-31 23:59:59");
 }
 
+TEST(CargoDatos, OnAnEmptyObject) {
+  TX509Certificate certificate{CertificateStore()};
+  certificate.cargo_datos();
+  EXPECT_EQ(certificate.ValidFrom(), 0.0);
+  EXPECT_EQ(certificate.SerialNumber(), u"00");
+  EXPECT_EQ(certificate.SerialNumberDec(), u"0");
+  EXPECT_EQ(certificate.Issuer().UniqueID, u"");
+  EXPECT_EQ(certificate.GetEncodeCert(), u"");
+  EXPECT_FALSE(certificate.HasPrivateKey());
+}
+
 TEST(DateTime, DaysSince1899AndBack) {
   EXPECT_EQ(ToDateTime({1899, 12, 30, 0, 0, 0}), 0.0);
   EXPECT_EQ(ToDateTime({1900, 3, 1, 12, 0, 0}), 61.5);

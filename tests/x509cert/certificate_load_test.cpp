@@ -13,7 +13,7 @@ namespace {
 using testing::Fixture;
 using testing::FixturePath;
 using testing::RunCommand;
-using testing::TempDir;
+using testing::ScratchDir;
 
 const std::u16string kSignerName = u"Compañía Ñandú S.A.";
 
@@ -100,8 +100,23 @@ TEST(LoadFromFile, ReadsEveryCertificateForm) {
   EXPECT_THROW(certificate.LoadFromFile(Path("no-such.pem")), EFOpenError);
 }
 
+TEST(LoadFromFile, ACertificateWithAnUnreadableTimeIsNotLoaded) {
+  std::string der = Fixture("signer.der");
+  std::size_t time = der.find("250101000000Z");
+  ASSERT_NE(time, std::string::npos);
+  der[time + 2] = 'X';  // still DER, but no time
+  ScratchDir dir;
+  { std::ofstream(dir / "bad.der", std::ios::binary) << der; }
+  { std::ofstream(dir / "bad.pem") << "-----BEGIN CERTIFICATE-----\n" << EncodeBase64(der) << "\n-----END CERTIFICATE-----\n"; }
+  TX509Certificate certificate{CertificateStore()};
+  EXPECT_FALSE(certificate.LoadFromFile(Utf8ToUtf16(dir / "bad.der")));
+  EXPECT_FALSE(certificate.LoadFromFile(Utf8ToUtf16(dir / "bad.pem")));
+  EXPECT_THROW(certificate.LoadFromBase64(Latin1ToUtf16(EncodeBase64(der))), ECertificateError);
+  EXPECT_TRUE(certificate.cert->IsEmpty());
+}
+
 TEST(SaveToFile, WritesTheBundleOpensslWrites) {
-  TempDir dir;
+  ScratchDir dir;
   TX509Certificate certificate{CertificateStore()};
   EXPECT_FALSE(certificate.SaveToFile(Utf8ToUtf16(dir / "empty.p7b")));  // nothing held
   ASSERT_TRUE(certificate.LoadFromPfx(Path("signer.p12"), u"quelvo-test"));

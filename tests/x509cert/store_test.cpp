@@ -12,7 +12,7 @@ namespace quelvo {
 namespace {
 
 using testing::FixturePath;
-using testing::TempDir;
+using testing::ScratchDir;
 
 const std::u16string kSignerName = u"Compañía Ñandú S.A.";
 
@@ -37,7 +37,7 @@ class Store : public ::testing::Test {
   }
   TX509Certificate Open() { return TX509Certificate(CertificateStore::FromDirectory(dir_.path())); }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(Store, LoadByCommonNameTakesTheLastUnexpiredExactMatch) {
