@@ -1,0 +1,56 @@
+# quelvo-tool c14n: options, output bytes and errors, with xmllint as the
+# judge of the canonical text.
+set -euo pipefail
+tool="$QUELVO_BINARY_DIR/quelvo-tool"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+expect_eq() { [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"; }
+hex() { od -An -tx1 | tr -d ' \n'; }
+
+printf '<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<!--top-->\r\n<a x='"'"'1'"'"' b="\xe9">T\r<c:d xmlns:c="urn:c"><!--in--></c:d></a>' > "$work/latin1.xml"
+
+expect_eq "default method: xcmCanon through UTF-8, declaration, line feed" \
+  "$("$tool" c14n "$work/latin1.xml" | hex)" \
+  "$(printf '\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<a b="\xc3\xa9" x="1">T\n<c:d xmlns:c="urn:c"></c:d></a>' | hex)"
+expect_eq "with comments, against xmllint" \
+  "$("$tool" c14n --method xcmCanonComment "$work/latin1.xml" | tail -c +4 | sed 1d)" \
+  "$(xmllint --c14n "$work/latin1.xml")"
+expect_eq "1.1: no declaration" \
+  "$("$tool" c14n --method xcmCanonComment_v1_1 "$work/latin1.xml" | tail -c +4 | head -c 9)" "<!--top--"
+expect_eq "plain form keeps what was read" \
+  "$("$tool" c14n --method xcmNone "$work/latin1.xml" | hex)" \
+  "$(printf '\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<!--top-->\n<a x='"'"'1'"'"' b="\xc3\xa9">T\n<c:d xmlns:c="urn:c"><!--in--></c:d></a>' | hex)"
+expect_eq "--no-normalize-nel keeps CR" \
+  "$("$tool" c14n --no-normalize-nel "$work/latin1.xml" | tail -n 1)" \
+  '<a b="é" x="1">T&#xD;<c:d xmlns:c="urn:c"></c:d></a>'
+
+# Without a declaration the default encoding decides how bytes are read.
+printf '<a>\xe9</a>' > "$work/bare.xml"
+expect_eq "--default-encoding ISO-8859-1" \
+  "$("$tool" c14n --default-encoding ISO-8859-1 "$work/bare.xml" | hex)" "$(printf '\xef\xbb\xbf<a>\xc3\xa9</a>' | hex)"
+
+expect_eq "--element: the first element of that name, subtree form, no mark" \
+  "$("$tool" c14n --element c:d --method xcmCanonComment "$work/latin1.xml")" \
+  '<c:d xmlns:c="urn:c"><!--in--></c:d>'
+expect_eq "--element, exclusive" \
+  "$("$tool" c14n --element c:d --method xcmExclCanon "$work/latin1.xml")" '<c:d xmlns:c="urn:c"></c:d>'
+
+# Errors: exit 2, the message on stderr, nothing on stdout.
+check_error() {  # LABEL EXPECTED-MESSAGE ARGS...
+  local label=$1 message=$2 status=0
+  shift 2
+  "$tool" c14n "$@" > "$work/out" 2> "$work/err" || status=$?
+  expect_eq "$label: exit status" "$status" 2
+  expect_eq "$label: message" "$(cat "$work/err")" "$message"
+}
+printf '<a><b></a>' > "$work/bad.xml"
+check_error "syntax error" \
+  "XML parse error at position 10 (0xA): TElXMLDOMElement: closing tag name mismatch: [b] vs [a]" "$work/bad.xml"
+check_error "missing file" "Cannot open file \"$work/none.xml\". No such file or directory" "$work/none.xml"
+check_error "unknown method" "c14n: unknown method xcmFoo" --method xcmFoo "$work/bare.xml"
+check_error "no such element" "c14n: no element z" --element z "$work/bare.xml"
+
+[ "$failures" -eq 0 ] && echo "c14n_tool: all passed"
+exit "$failures"
