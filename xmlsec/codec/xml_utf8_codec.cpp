@@ -82,7 +82,20 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
 }
 
 void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
-  for (char16_t c : text) {
+  out.reserve(out.size() + text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of ASCII, the bulk of most documents, are copied in one go.
+    std::size_t run = i;
+    while (!fPendingHigh && run < text.size() && text[run] < 0x80) ++run;
+    if (run > i) {
+      std::size_t at = out.size();
+      out.resize(at + (run - i));
+      for (std::size_t k = i; k < run; ++k) out[at++] = static_cast<char>(text[k]);
+      i = run;
+      continue;
+    }
+    char16_t c = text[i++];
     if (fPendingHigh) {
       char16_t high = fPendingHigh;
       fPendingHigh = 0;

@@ -1,5 +1,6 @@
 #include "xmlsec/dom/xml_dom_storage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,10 +21,20 @@ TElXMLArena::~TElXMLArena() {
   for (void* block : blocks_) std::free(block);
 }
 
+// Blocks come from slabs that double up to 16 blocks: each allocation this
+// large is a mapping of its own, and unmapping hundreds of them one by one
+// costs more than building a large document.
 void* TElXMLArena::AllocateBlock() {
-  void* block = std::aligned_alloc(kBlockSize, kBlockSize);
-  if (!block) throw std::bad_alloc();
-  blocks_.push_back(block);
+  if (slab_next_ == slab_end_) {
+    std::size_t blocks = std::min<std::size_t>(std::size_t{1} << std::min<std::size_t>(blocks_.size(), 4), 16);
+    void* slab = std::aligned_alloc(kBlockSize, blocks * kBlockSize);
+    if (!slab) throw std::bad_alloc();
+    blocks_.push_back(slab);
+    slab_next_ = static_cast<char*>(slab);
+    slab_end_ = slab_next_ + blocks * kBlockSize;
+  }
+  void* block = slab_next_;
+  slab_next_ += kBlockSize;
   bytes_reserved_ += kBlockSize;
   *static_cast<TElXMLDOMDocument**>(block) = owner_;
   cursor_ = static_cast<char*>(block) + kHeader;

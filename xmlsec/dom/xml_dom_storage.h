@@ -103,7 +103,9 @@ class TElXMLArena {
   void* AllocateText(std::size_t bytes);
 
   TElXMLDOMDocument* owner_;
-  std::vector<void*> blocks_;
+  std::vector<void*> blocks_;  // slabs of one or more blocks, as allocated
+  char* slab_next_ = nullptr;   // the next unused block of the current slab
+  char* slab_end_ = nullptr;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   std::vector<std::unique_ptr<std::uint32_t[]>> large_texts_;
