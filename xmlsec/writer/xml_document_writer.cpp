@@ -48,7 +48,7 @@ void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanoni
   TElXMLNodeWriter writer(out, method, &document);
   if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
   writer.WriteDocumentChildren(&document);
-  out.Spill();
+  out.Finish();
 }
 
 // Points a caller's codec at the stream for one save and back afterwards.

@@ -6,11 +6,16 @@
 
 namespace quelvo {
 
+// No flush here: a surrogate pair may be split between two spills.
 void TElXMLOutput::Spill() {
   if (!codec_) return;
   codec_->WriteString(text_);
-  codec_->Flush();
   text_.clear();
+}
+
+void TElXMLOutput::Finish() {
+  Spill();
+  if (codec_) codec_->Flush();
 }
 
 bool IsPlainMethod(TElXMLCanonicalizationMethod method) {

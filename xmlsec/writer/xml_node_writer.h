@@ -25,8 +25,10 @@ class TElXMLOutput {
   void MaybeSpill() {
     if (codec_ && text_.size() >= kSpillUnits) Spill();
   }
-  // Encodes and writes what is buffered (with a codec).
+  // Hands what is buffered to the codec, which writes in blocks.
   void Spill();
+  // Spills and flushes the codec: the end of the output.
+  void Finish();
 
  private:
   static constexpr std::size_t kSpillUnits = 1 << 16;
