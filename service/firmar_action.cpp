@@ -1,22 +1,50 @@
 // Firmar, the default action: signs the posted document with the
 // configured PKCS #12 key. Each step is a function of its own.
+#include "platform/charset.h"
 #include "platform/exception.h"
+#include "platform/unicode.h"
+#include "platform/xml_document/character_references.h"
+#include "service/body_base64.h"
 #include "service/config_file.h"
+#include "service/url_decode.h"
 #include "service/web_module.h"
 
 namespace quelvo {
 
-void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest&, TWebResponse& response, bool&) {
+void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, TWebResponse& response,
+                                         bool&) {
   Cert = std::make_unique<TX509Certificate>();
-  // TODO(signing): create Signer here too, before the configuration is read.
+  Signer = std::make_unique<TX509Signer>();
   std::u16string filename, password;
   if (!FirmarLoadConfiguration(response, filename, password)) return;
   if (!FirmarCheckCertificateFile(response, filename)) return;
   if (!FirmarLoadCertificate(response, filename, password)) return;
-  // TODO(signing): prepare the signer, take the document from the request
-  // and answer with the signed text. Until then no request is answered as
-  // if it had been signed.
-  throw Exception("Signing is not available in this build");
+  Signer->AssignX509Certificate(*Cert, true, false);
+  Signer->SetAddX509Certificate(true);
+  xml.SetActive(false);
+  xml.ClearLines();
+  FirmarTakeDocument(request);
+  xml.SetParseOptions(0);
+  xml.SetActive(true);
+  // The answer goes out in the ANSI code page: characters it cannot hold are
+  // written as character references rather than "?", which would break the
+  // signature.
+  response.SetContent(ReferenceUnencodableCharacters(Signer->SignXml(xml), SingleByteCharset::Ansi()));
+}
+
+// Fills `xml` with the first uploaded file or, without files, with the
+// document whose base64 text is the body.
+void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
+  const std::vector<TUploadedFile>& files = request.Files();
+  if (!files.empty()) {
+    TMemoryStream buffer(files.front().Data);
+    xml.LoadLinesFromStream(buffer);
+    return;
+  }
+  std::string bytes = DecodeBodyBase64(request.ContentFields().Text());
+  auto through_ansi = [](std::u16string_view text) { return AnsiToUnicode(UnicodeToAnsi(text)); };
+  std::u16string text = through_ansi(UrlDecode(through_ansi(Latin1ToUtf16(bytes))));
+  xml.AddLine(text);
 }
 
 // Reads FILENAME and PASSWORD; answers and returns false when there is no

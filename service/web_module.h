@@ -9,7 +9,9 @@
 #include "service/path_pattern.h"
 #include "service/web_request.h"
 #include "service/web_response.h"
+#include "platform/xml_document/xml_document.h"
 #include "x509cert/x509_certificate.h"
+#include "x509cert/x509_signer.h"
 
 namespace quelvo {
 
@@ -55,10 +57,15 @@ class TWebModule1 {
   bool FirmarCheckCertificateFile(TWebResponse& response, const std::u16string& filename);
   bool FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
                              const std::u16string& password);
+  void FirmarTakeDocument(TWebRequest& request);
 
   std::vector<TWebActionItem> actions_;
+  // The document the signing action fills and hands to the signer; it
+  // parses without keeping white-space-only text.
+  TXMLDocument xml;
   // Made by the signing action on every run.
   std::unique_ptr<TX509Certificate> Cert;
+  std::unique_ptr<TX509Signer> Signer;
 };
 
 }  // namespace quelvo
