@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Side by side: one Firmar request of the CGI program (a whole process, as
+# the web server runs it) against one `xmlsec1 --sign` with the same PKCS #12
+# file on the same document (with a signature template), alternating runs.
+# Prints the median time ratio and the peak memory of both, for a small CFE
+# and for a submission envelope of about 6 MB.
+#   bench/sign-vs-xmlsec1.sh [RUNS]      (build dir: $QUELVO_BINARY_DIR or build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-15}
+build=${QUELVO_BINARY_DIR:-build}
+certs=tests/fixtures/certs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf 'FILENAME=%s\r\nPASSWORD=quelvo-test\r\n' "$PWD/$certs/signer.p12" >"$work/Firma.cfg"
+
+# A submission envelope of about $1 bytes: many CFEs with indentation.
+make_envelope() {
+  awk -v target="$1" 'BEGIN {
+    print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    print "<ns0:EnvioCFE xmlns:ns0=\"http://cfe.dgi.gub.uy\" version=\"1.0\">"
+    print "  <ns0:Caratula version=\"1.0\"><ns0:RutReceptor>214844360018</ns0:RutReceptor><ns0:CantCFE>1</ns0:CantCFE></ns0:Caratula>"
+    size = 200
+    for (n = 1; size < target; n++) {
+      line = sprintf("  <ns0:CFE version=\"1.0\"><ns0:eFact><ns0:Encabezado><ns0:IdDoc><ns0:TipoCFE>111</ns0:TipoCFE><ns0:Serie>A</ns0:Serie><ns0:Nro>%d</ns0:Nro><ns0:FchEmis>2026-12-16</ns0:FchEmis></ns0:IdDoc><ns0:Emisor><ns0:RznSoc>Compañía Ñandú &amp; Cía</ns0:RznSoc></ns0:Emisor><ns0:Totales><ns0:MntTotal>%d.00</ns0:MntTotal></ns0:Totales></ns0:Encabezado><ns0:Detalle><ns0:Item><ns0:NroLinDet>1</ns0:NroLinDet><ns0:NomItem>Artículo número %d</ns0:NomItem><ns0:PrecioUnitario>100.00</ns0:PrecioUnitario></ns0:Item></ns0:Detalle></ns0:eFact></ns0:CFE>", n, n * 7, n)
+      print line
+      size += length(line) + 1
+    }
+    print "</ns0:EnvioCFE>"
+  }'
+}
+
+# The document with an empty signature template as the root's last child.
+with_template() {
+  local template='<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI=""><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>'
+  local root_end
+  root_end=$(grep -o '</[^>]*>[[:space:]]*$' "$1" | tail -1)
+  sed "\$s|$root_end|$template$root_end|" "$1"
+}
+
+# A multipart/form-data body carrying the document as its one file.
+multipart_body() {
+  printf -- '--quelvoBOUNDARY\r\nContent-Disposition: form-data; name="file"; filename="doc.xml"\r\nContent-Type: text/xml\r\n\r\n'
+  cat "$1"
+  printf -- '\r\n--quelvoBOUNDARY--\r\n'
+}
+
+now_ns() { date +%s%N; }
+
+# Runs "$@" once; prints "elapsed_ns peak_kb".
+measure() {
+  local start end
+  start=$(now_ns)
+  /usr/bin/time -f %M -o "$work/mem" "$@"
+  end=$(now_ns)
+  echo "$((end - start)) $(tail -1 "$work/mem")"
+}
+
+quelvo_once() {
+  measure env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
+    CONTENT_TYPE="multipart/form-data; boundary=quelvoBOUNDARY" CONTENT_LENGTH="$(stat -c %s "$work/body")" \
+    QUELVO_CONFIG_DIR="$work" "$build/quelvo" <"$work/body" >"$work/quelvo.out"
+}
+
+xmlsec1_once() {
+  measure xmlsec1 --sign --pkcs12 "$certs/signer.p12" --pwd quelvo-test --output "$work/xmlsec1.out" "$work/template.xml"
+}
+
+compare() {
+  local label=$1 doc=$2
+  with_template "$doc" >"$work/template.xml"
+  multipart_body "$doc" >"$work/body"
+  quelvo_once >/dev/null  # warm the page cache for both
+  xmlsec1_once >/dev/null
+  grep -q '</Signature>' "$work/quelvo.out" || { echo "quelvo did not sign $label:"; head -c 600 "$work/quelvo.out"; exit 1; }
+  : >"$work/pairs"
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2)); then
+      x=$(xmlsec1_once); q=$(quelvo_once)
+    else
+      q=$(quelvo_once); x=$(xmlsec1_once)
+    fi
+    echo "$q $x" >>"$work/pairs"
+  done
+  # columns: quelvo_ns quelvo_kb xmlsec1_ns xmlsec1_kb
+  awk -v label="$label" -v size="$(stat -c %s "$doc")" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { n++; r[n] = $1 / $3; q[n] = $1; x[n] = $3; if ($2 > qm) qm = $2; if ($4 > xm) xm = $4 }
+    END {
+      printf "%-14s %9d bytes  quelvo %8.1f ms  xmlsec1 %8.1f ms  median ratio %.2f  peak KB quelvo %d xmlsec1 %d (ratio %.2f)\n",
+        label, size, median(q, n) / 1e6, median(x, n) / 1e6, median(r, n), qm, xm, qm / xm
+    }' "$work/pairs"
+}
+
+cp examples/cfe.xml "$work/small.xml"
+make_envelope 6000000 >"$work/large.xml"
+echo "runs per document: $runs (alternating); ratio = quelvo time / xmlsec1 time"
+compare "small CFE" "$work/small.xml"
+compare "6 MB envelope" "$work/large.xml"
