@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
 
 namespace quelvo {
 namespace {
@@ -19,14 +18,38 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// Maps the accepted spellings onto one canonical name.
+// Consumes `word` at the front of `s`.
+bool Take(std::string_view& s, std::string_view word) {
+  if (s.substr(0, word.size()) != word) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+void TakeSeparator(std::string_view& s) {
+  if (!s.empty() && (s[0] == '-' || s[0] == '_' || s[0] == ' ')) s.remove_prefix(1);
+}
+bool AllDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
+// Maps the accepted spellings onto one canonical name: iso[-_ ]8859[-_ ]N,
+// [windows|win|cp|ms][-_ ]125N and the Latin-1 aliases. (By hand: compiling
+// a regular expression costs more than the whole of a small signing request.)
 std::string CanonicalName(std::string_view name) {
   std::string n = Lower(name);
-  static const std::regex iso(R"(^iso[-_ ]?8859[-_ ]?(\d{1,2})$)");
-  static const std::regex win(R"(^(?:windows|win|cp|ms)?[-_ ]?(125\d)$)");
-  std::smatch m;
-  if (std::regex_match(n, m, iso)) return "iso-8859-" + m[1].str();
-  if (std::regex_match(n, m, win)) return "windows-" + m[1].str();
+  std::string_view rest = n;
+  if (Take(rest, "iso")) {
+    TakeSeparator(rest);
+    if (Take(rest, "8859")) {
+      TakeSeparator(rest);
+      if (AllDigits(rest) && rest.size() <= 2) return "iso-8859-" + std::string(rest);
+    }
+  }
+  rest = n;
+  if (!Take(rest, "windows") && !Take(rest, "win") && !Take(rest, "cp")) Take(rest, "ms");
+  TakeSeparator(rest);
+  if (rest.size() == 4 && rest.substr(0, 3) == "125" && AllDigits(rest)) return "windows-" + std::string(rest);
   if (n == "latin1" || n == "latin-1" || n == "l1" || n == "cp819" || n == "ibm819" || n == "28591")
     return "iso-8859-1";
   return n;
