@@ -48,23 +48,25 @@ multipart_body() {
 
 now_ns() { date +%s%N; }
 
-# Runs "$@" once; prints "elapsed_ns peak_kb".
+# measure IN OUT COMMAND...: runs the command once with standard input from
+# IN and output to OUT; prints "elapsed_ns peak_kb".
 measure() {
-  local start end
+  local in=$1 out=$2 start end
+  shift 2
   start=$(now_ns)
-  /usr/bin/time -f %M -o "$work/mem" "$@"
+  /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
   end=$(now_ns)
   echo "$((end - start)) $(tail -1 "$work/mem")"
 }
 
 quelvo_once() {
-  measure env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
+  measure "$work/body" "$work/quelvo.out" env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
     CONTENT_TYPE="multipart/form-data; boundary=quelvoBOUNDARY" CONTENT_LENGTH="$(stat -c %s "$work/body")" \
-    QUELVO_CONFIG_DIR="$work" "$build/quelvo" <"$work/body" >"$work/quelvo.out"
+    QUELVO_CONFIG_DIR="$work" "$build/quelvo"
 }
 
 xmlsec1_once() {
-  measure xmlsec1 --sign --pkcs12 "$certs/signer.p12" --pwd quelvo-test --output "$work/xmlsec1.out" "$work/template.xml"
+  measure /dev/null /dev/null xmlsec1 --sign --pkcs12 "$certs/signer.p12" --pwd quelvo-test --output "$work/xmlsec1.out" "$work/template.xml"
 }
 
 compare() {
@@ -83,6 +85,7 @@ compare() {
     fi
     echo "$q $x" >>"$work/pairs"
   done
+  [ -n "${BENCH_DEBUG:-}" ] && cat "$work/pairs" >&2
   # columns: quelvo_ns quelvo_kb xmlsec1_ns xmlsec1_kb
   awk -v label="$label" -v size="$(stat -c %s "$doc")" '
     function median(a, n,   i, j, t) {
@@ -97,7 +100,7 @@ compare() {
 }
 
 cp examples/cfe.xml "$work/small.xml"
-make_envelope 6000000 >"$work/large.xml"
+[ -n "${BENCH_SMALL_ONLY:-}" ] || make_envelope 6000000 >"$work/large.xml"
 echo "runs per document: $runs (alternating); ratio = quelvo time / xmlsec1 time"
 compare "small CFE" "$work/small.xml"
-compare "6 MB envelope" "$work/large.xml"
+[ -n "${BENCH_SMALL_ONLY:-}" ] || compare "6 MB envelope" "$work/large.xml"
