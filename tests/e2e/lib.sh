@@ -48,7 +48,8 @@ e2e_start() {
         E2E_PID=""
         break
       fi
-      if curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$port/"; then
+      # Our own answer, so that another server on the same port is not taken for it.
+      if curl -s --max-time 5 "http://127.0.0.1:$port/quelvo/GetData" 2>/dev/null | grep -q '^No existe '; then
         E2E_URL="http://127.0.0.1:$port/quelvo"
         return 0
       fi
