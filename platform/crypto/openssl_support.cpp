@@ -3,21 +3,26 @@
 #include <openssl/err.h>
 #include <openssl/provider.h>
 
-#include <mutex>
-
 #include "platform/exception.h"
 
 namespace quelvo::crypto_detail {
 
 void EnsureProviders() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Loading "legacy" explicitly turns off the implicit default provider,
-    // so both are loaded by name. They stay loaded for the process.
-    OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    ERR_clear_error();
-  });
+  // Loading "legacy" explicitly turns off the implicit default provider, so
+  // both are loaded by name. They stay loaded while the process runs and are
+  // unloaded at exit, before OpenSSL's own clean-up, so nothing is left over.
+  static const struct Providers {
+    Providers() : default_provider(OSSL_PROVIDER_load(nullptr, "default")),
+                  legacy(OSSL_PROVIDER_load(nullptr, "legacy")) {
+      ERR_clear_error();
+    }
+    ~Providers() {
+      if (legacy) OSSL_PROVIDER_unload(legacy);
+      if (default_provider) OSSL_PROVIDER_unload(default_provider);
+    }
+    OSSL_PROVIDER* default_provider;
+    OSSL_PROVIDER* legacy;
+  } providers;
 }
 
 BioPtr MemoryBio(std::string_view bytes) {
