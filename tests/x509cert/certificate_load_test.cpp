@@ -37,6 +37,19 @@ TEST(LoadFromPfx, ChoosesTheEndEntityAndItsKey) {
   }
 }
 
+TEST(LoadFromPfx, NonAsciiPasswordsAsOpensslWritesThem) {
+  ScratchDir dir;
+  for (const char* legacy : {"", "-legacy "}) {
+    RunCommand(std::string("openssl pkcs12 -export ") + legacy + "-in " + FixturePath("signer-cert.pem") +
+               " -inkey " + FixturePath("signer.key") + " -passout 'pass:Contraseña ñ€' -out " +
+               (dir / "utf8.p12"));
+    TX509Certificate certificate{CertificateStore()};
+    EXPECT_FALSE(certificate.LoadFromPfx(Utf8ToUtf16(dir / "utf8.p12"), u"Contrasena n"));
+    EXPECT_TRUE(certificate.LoadFromPfx(Utf8ToUtf16(dir / "utf8.p12"), u"Contraseña ñ€")) << legacy;
+    EXPECT_TRUE(certificate.HasPrivateKey()) << legacy;
+  }
+}
+
 TEST(LoadFromPfx, AFailedLoadChangesNothing) {
   TX509Certificate certificate{CertificateStore()};
   std::shared_ptr<TElX509Certificate> shared = certificate.cert;
