@@ -4,22 +4,29 @@
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
+namespace {
+
+// StripXmlDeclaration, then TrimText, with one copy.
+std::u16string StripDeclarationAndTrim(const std::u16string& text) {
+  std::u16string_view rest = text;
+  if (rest.find(u"<?xml") != std::u16string_view::npos) rest.remove_prefix(rest.find(u'>') + 1);
+  return TrimText(rest);
+}
+
+}  // namespace
 
 std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   // Through the component's own text, parsed again keeping white space.
-  std::u16string text = xml.Text();
-  xml.SetActive(false);
-  xml.SetParseOptions(xml.ParseOptions() | TXMLDocument::poPreserveWhiteSpace);
-  xml.ClearLines();
-  xml.AddLine(text);
-  text.clear();
-  xml.SetActive(true);
+  xml.ReparseOwnText(TXMLDocument::poPreserveWhiteSpace);
   xml.SetEncoding(u"ISO-8859-1");
   TXMLNode root = xml.DocumentElement();
   if (std::optional<TXMLNode> old = FindSignatureNode(root)) root.RemoveChild(*old);
 
   TMemoryStream latin1;
   xml.SaveToStream(latin1);
+  // The component is loaded afresh below; its copy of the document can go now.
+  xml.Release();
+  xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
   latin1.SetPosition(0);
   FXMLDocument.LoadFromStream(latin1, u"ISO-8859-1", true);
   latin1.Clear();
@@ -37,7 +44,8 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
   canonical.SetPosition(0);
   xml.LoadFromStream(canonical);
-  return TrimText(StripXmlDeclaration(xml.Text()));
+  canonical.Clear();
+  return StripDeclarationAndTrim(xml.Text());
 }
 
 std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
@@ -72,7 +80,7 @@ std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
   std::u16string text = XML.Text();
   std::size_t dae = text.find(u"<DAE");
   if (dae != std::u16string::npos) text.erase(0, dae);
-  return TrimText(StripXmlDeclaration(text));
+  return StripDeclarationAndTrim(text);
 }
 
 }  // namespace quelvo

@@ -13,18 +13,31 @@ namespace {
 
 // Every line of `text` (split at CR LF, lone CR and lone LF) followed by CR LF.
 std::u16string LinesText(std::u16string_view text) {
+  std::size_t breaks = 0;
+  for (char16_t c : text) breaks += c == u'\n' || c == u'\r';
   std::u16string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
+  out.reserve(text.size() + breaks + 2);
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t stop = text.find_first_of(u"\r\n", i);
-    if (stop == std::u16string_view::npos) stop = text.size();
-    out.append(text, i, stop - i);
+  while (i < n) {
+    std::size_t stop = i;
+    while (stop < n && text[stop] != u'\r' && text[stop] != u'\n') ++stop;
+    out.append(text.data() + i, stop - i);
     out += u"\r\n";
     i = stop;
-    if (i < text.size()) i += (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+    if (i < n) i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
   }
   return out;
+}
+
+// Latin-1 bytes of `text` when every character fits in one byte.
+bool TryNarrowLatin1(std::u16string_view text, std::string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0xFF) return false;
+    out[i] = static_cast<char>(text[i]);
+  }
+  return true;
 }
 
 std::string Lower(std::string s) {
@@ -163,6 +176,29 @@ void TXMLDocument::RequireActive() const {
   if (!active_) throw EXMLDocError("XML document is not active");
 }
 
+void TXMLDocument::ReparseOwnText(unsigned options) {
+  bool keeps_what_it_has = active_ && (options & poPreserveWhiteSpace);
+  if (!keeps_what_it_has) {
+    std::u16string text = Text();
+    SetActive(false);
+    ClearLines();
+    SetParseOptions(options);
+    AddLine(text);
+    SetActive(true);
+    return;
+  }
+  parse_options_ = options;
+}
+
+void TXMLDocument::Release() {
+  SetActive(false);
+  lines_ = std::u16string();
+  text_ = std::u16string();
+  lines_in_text_ = false;
+  tokens_ = std::vector<Token>();
+  replacements_.clear();
+}
+
 std::u16string TXMLDocument::Text() {
   if (active_) {
     lines_ = LinesText(Serialise());
@@ -216,7 +252,12 @@ void TXMLDocument::SaveToStream(TStream& stream) {
   } else if (IsUtf16Name(encoding)) {
     WriteUtf16Le(stream, text);
   } else if (const SingleByteCharset* charset = SingleByteCharset::Find(encoding)) {
-    stream.WriteBytes(charset->Encode(ReferenceUnencodableCharacters(text, *charset)));
+    std::string bytes;
+    if (charset->Name() == "iso-8859-1" && TryNarrowLatin1(text, bytes)) {
+      stream.WriteBytes(bytes);
+    } else {
+      stream.WriteBytes(charset->Encode(ReferenceUnencodableCharacters(text, *charset)));
+    }
   } else {
     throw EXMLDocError("System does not support the specified encoding.");
   }

@@ -80,6 +80,14 @@ class TXMLDocument {
   // the lines first; then every line followed by CR LF.
   std::u16string Text();
 
+  // Deactivates, makes the text form the one line, and activates again with
+  // `options`. When white space is to be kept from now on, parsing the
+  // document's own serialisation gives the document it already has, so only
+  // the options change.
+  void ReparseOwnText(unsigned options);
+  // Deactivates and drops the lines and the parsed document.
+  void Release();
+
   // Replaces the XML declaration (or inserts one as the first node) with
   // version, `encoding` and standalone; version "1.0" when there was none.
   void SetEncoding(std::u16string_view encoding);
