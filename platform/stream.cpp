@@ -84,7 +84,7 @@ std::string TMemoryStream::TakeData() {
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
+  std::string().swap(data_);  // gives the memory back, as a cleared memory stream does
   position_ = 0;
 }
 

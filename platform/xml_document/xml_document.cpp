@@ -161,6 +161,7 @@ void TXMLDocument::SetActive(bool active) {
 void TXMLDocument::Parse(std::u16string text) {
   text_ = std::move(text);
   tokens_.clear();
+  tokens_.reserve(text_.size() / 16 + 16);
   replacements_.clear();
   active_ = false;
   try {
@@ -199,10 +200,12 @@ void TXMLDocument::Release() {
   replacements_.clear();
 }
 
-std::u16string TXMLDocument::Text() {
+const std::u16string& TXMLDocument::Text() {
   if (active_) {
-    lines_ = LinesText(Serialise());
     lines_in_text_ = false;
+    lines_.clear();
+    lines_.shrink_to_fit();
+    lines_ = SerialiseAsLines();
   }
   return lines_in_text_ ? text_ : lines_;
 }
@@ -227,7 +230,7 @@ void TXMLDocument::AppendRange(std::u16string& out, std::uint32_t first, std::ui
 
 std::u16string TXMLDocument::Serialise() const {
   std::u16string out;
-  out.reserve(text_.size());
+  out.reserve(text_.size() + 256);
   bool first = true;
   for (std::uint32_t k = 0; k < tokens_.size(); ++k) {
     const Token& t = tokens_[k];
@@ -240,6 +243,51 @@ std::u16string TXMLDocument::Serialise() const {
     }
     k = last;
   }
+  return out;
+}
+
+std::u16string TXMLDocument::SerialiseAsLines() const {
+  // In blocks, so that only one copy of the document is ever made here.
+  std::u16string out, block;
+  out.reserve(text_.size() + text_.size() / 16 + 256);
+  bool pending_cr = false;
+  auto append_lines = [&](std::u16string_view piece) {
+    for (char16_t c : piece) {
+      if (pending_cr) {
+        pending_cr = false;
+        if (c == u'\n') continue;
+      }
+      if (c == u'\r') {
+        out += u"\r\n";
+        pending_cr = true;
+      } else if (c == u'\n') {
+        out += u"\r\n";
+      } else {
+        out.push_back(c);
+      }
+    }
+  };
+  bool first = true;
+  for (std::uint32_t k = 0; k < tokens_.size(); ++k) {
+    const Token& t = tokens_[k];
+    if (t.depth != 0 || t.end_tag) continue;
+    std::uint32_t last = t.type == TXMLNodeType::Element ? t.close : k;
+    if (!t.removed) {
+      if (!first) append_lines(u"\r\n");
+      first = false;
+      for (std::uint32_t j = k; j <= last; ++j) {
+        const Token& u = tokens_[j];
+        if (u.removed) {
+          if (u.type == TXMLNodeType::Element && !u.end_tag) j = u.close;
+          continue;
+        }
+        append_lines(TokenXml(u));
+      }
+    }
+    k = last;
+  }
+  if (!out.empty() && !(out.size() >= 2 && out[out.size() - 1] == u'\n' && out[out.size() - 2] == u'\r'))
+    out += u"\r\n";
   return out;
 }
 

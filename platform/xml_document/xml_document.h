@@ -78,7 +78,7 @@ class TXMLDocument {
 
   // The text form: while active, the document's own serialisation replaces
   // the lines first; then every line followed by CR LF.
-  std::u16string Text();
+  const std::u16string& Text();
 
   // Deactivates, makes the text form the one line, and activates again with
   // `options`. When white space is to be kept from now on, parsing the
@@ -118,6 +118,9 @@ class TXMLDocument {
   std::vector<TXMLNode> ChildrenIn(std::uint32_t first, std::uint32_t last);
   void AppendRange(std::u16string& out, std::uint32_t first, std::uint32_t last) const;
   std::u16string Serialise() const;
+  // The serialisation in its text form: every line break as CR LF, and one
+  // after the last line.
+  std::u16string SerialiseAsLines() const;
   std::u16string DeclarationValue(std::u16string_view name) const;
   std::uint32_t DeclarationToken() const;  // tokens_.size() when none
 
