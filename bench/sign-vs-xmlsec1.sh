@@ -49,15 +49,24 @@ multipart_body() {
 now_ns() { date +%s%N; }
 
 # measure IN OUT COMMAND...: runs the command once with standard input from
-# IN and output to OUT; prints "elapsed_ns peak_kb".
+# IN and output to OUT; prints "elapsed_ns peak_kb cpu_ms". The CPU time
+# (perf's task-clock, when perf may count) is steadier than the elapsed time
+# on a machine that other work shares.
 measure() {
-  local in=$1 out=$2 start end
+  local in=$1 out=$2 start end cpu=0
   shift 2
   start=$(now_ns)
-  /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
+  if ((have_perf)); then
+    perf stat -x, -e task-clock -o "$work/cpu" /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
+    cpu=$(awk -F, '/task-clock/ { print $1 }' "$work/cpu")
+  else
+    /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
+  fi
   end=$(now_ns)
-  echo "$((end - start)) $(tail -1 "$work/mem")"
+  echo "$((end - start)) $(tail -1 "$work/mem") $cpu"
 }
+have_perf=0
+perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && have_perf=1
 
 quelvo_once() {
   measure "$work/body" "$work/quelvo.out" env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
@@ -86,16 +95,19 @@ compare() {
     echo "$q $x" >>"$work/pairs"
   done
   [ -n "${BENCH_DEBUG:-}" ] && cat "$work/pairs" >&2
-  # columns: quelvo_ns quelvo_kb xmlsec1_ns xmlsec1_kb
-  awk -v label="$label" -v size="$(stat -c %s "$doc")" '
+  # columns: quelvo_ns quelvo_kb quelvo_cpu_ms xmlsec1_ns xmlsec1_kb xmlsec1_cpu_ms
+  awk -v label="$label" -v size="$(stat -c %s "$doc")" -v perf="$have_perf" '
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    { n++; r[n] = $1 / $3; q[n] = $1; x[n] = $3; if ($2 > qm) qm = $2; if ($4 > xm) xm = $4 }
+    { n++; r[n] = $1 / $4; q[n] = $1; x[n] = $4; if ($2 > qm) qm = $2; if ($5 > xm) xm = $5
+      if (perf) { rc[n] = $3 / $6; qc[n] = $3; xc[n] = $6 } }
     END {
-      printf "%-14s %9d bytes  quelvo %8.1f ms  xmlsec1 %8.1f ms  median ratio %.2f  peak KB quelvo %d xmlsec1 %d (ratio %.2f)\n",
-        label, size, median(q, n) / 1e6, median(x, n) / 1e6, median(r, n), qm, xm, qm / xm
+      printf "%s, %d bytes\n", label, size
+      printf "  elapsed: quelvo %.1f ms, xmlsec1 %.1f ms, median ratio %.2f\n", median(q, n) / 1e6, median(x, n) / 1e6, median(r, n)
+      if (perf) printf "  CPU:     quelvo %.1f ms, xmlsec1 %.1f ms, median ratio %.2f\n", median(qc, n), median(xc, n), median(rc, n)
+      printf "  peak memory: quelvo %d KB, xmlsec1 %d KB, ratio %.2f\n", qm, xm, qm / xm
     }' "$work/pairs"
 }
 
