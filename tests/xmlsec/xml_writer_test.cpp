@@ -190,7 +190,7 @@ TEST(XmlWriter, SubtreeInheritsDeclarationsAndXmlAttributes) {
             "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p2\" xmlns:q=\"urn:q\" xml:lang=\"fr\" q:a=\"1\">"
             "<f xmlns=\"\"></f></p:e>");
   // A reference node higher up still gives the nearest declarations.
-  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon, u"", document->DocumentElement())),
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon, document->DocumentElement())),
             "<p:e xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xml:base=\"http://b/\" xml:lang=\"fr\" "
             "q:a=\"1\"><f xmlns=\"\"></f></p:e>");
   // The document element with the document as reference: top-level comments too.

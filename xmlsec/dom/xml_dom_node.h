@@ -86,6 +86,9 @@ class TElXMLDOMNode {
   std::u16string GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
                                       const std::u16string& inclNSPrefixList = u"",
                                       TElXMLDOMNode* referenceNode = nullptr);
+  std::u16string GetOuterXMLCanonical(TElXMLCanonicalizationMethod method, TElXMLDOMNode* referenceNode) {
+    return GetOuterXMLCanonical(method, u"", referenceNode);
+  }
 
   // Checked downcast: null when the node is not of kind T.
   template <class T>
