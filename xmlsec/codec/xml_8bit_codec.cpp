@@ -10,12 +10,12 @@ std::u16string TElXML8BitCodec::Name() const {
 }
 
 TElXMLCodec::DecodeResult TElXML8BitCodec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool,
-                                                       std::int64_t basePosition, char16_t* out,
-                                                       std::int64_t* ends, std::size_t capacity) {
+                                                       std::uint32_t basePosition, char16_t* out,
+                                                       std::uint32_t* ends, std::size_t capacity) {
   std::size_t n = std::min(count, capacity);
   for (std::size_t i = 0; i < n; ++i) {
     out[i] = fCharset->ToUnicode(bytes[i]);
-    ends[i] = basePosition + static_cast<std::int64_t>(i + 1);
+    ends[i] = basePosition + static_cast<std::uint32_t>(i + 1);
   }
   return {n, n};
 }

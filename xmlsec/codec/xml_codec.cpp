@@ -35,7 +35,7 @@ bool TElXMLCodec::RefillReadBuffer() {
   if (fPos < 0) fPos = fStream->Position();
   fChars.clear();
   fCharIndex = 0;
-  if (!fEnds) fEnds.reset(new std::int64_t[kReadBlock + 2]);
+  if (!fEnds) fEnds.reset(new std::uint32_t[kReadBlock + 2]);
   std::u16string out(kReadBlock + 2, u'\0');
   while (fChars.empty()) {
     if (!fRawAtEnd && fRaw.size() < kReadBlock) {
@@ -47,7 +47,7 @@ bool TElXMLCodec::RefillReadBuffer() {
     if (fRaw.empty()) return false;
     // Positions: the raw buffer starts right after the last returned character.
     DecodeResult r = DecodeBlock(reinterpret_cast<const unsigned char*>(fRaw.data()), fRaw.size(), fRawAtEnd,
-                                 fPos, out.data(), fEnds.get(), out.size());
+                                 static_cast<std::uint32_t>(fPos), out.data(), fEnds.get(), out.size());
     fRaw.erase(0, r.consumed);
     fChars.assign(out.data(), r.produced);
     if (r.produced == 0 && r.consumed == 0 && fRawAtEnd) return false;

@@ -42,12 +42,12 @@ class TElXMLCodec {
   // Decodes the complete characters of `bytes` into `out` (room for
   // `capacity` units; it must be at least 2). For each unit, `ends` receives
   // the byte position just after its character: `basePosition` plus the
-  // offset in `bytes`. With `atEnd`, an incomplete sequence at the end raises
+  // offset in `bytes` (positions are 32-bit, as the tree keeps them). With `atEnd`, an incomplete sequence at the end raises
   // EElXMLEncodingError "Invalid character at position: N" (its first byte).
   // Decoding stops early when `out` is full.
   virtual DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                                   std::int64_t basePosition, char16_t* out,
-                                   std::int64_t* ends, std::size_t capacity) = 0;
+                                   std::uint32_t basePosition, char16_t* out,
+                                   std::uint32_t* ends, std::size_t capacity) = 0;
 
   // The next character of the stream (a character above U+FFFF comes as two
   // calls). EElXMLEncodingError "TElXMLCodec: unexpected end of file or
@@ -102,7 +102,7 @@ class TElXMLCodec {
   // NextChar's small decode buffer.
   std::string fRaw;
   std::u16string fChars;
-  std::unique_ptr<std::int64_t[]> fEnds;
+  std::unique_ptr<std::uint32_t[]> fEnds;
   std::size_t fCharIndex = 0;
   bool fRawAtEnd = false;
 };
@@ -114,7 +114,7 @@ class TElXMLUTF8Codec : public TElXMLCodec {
   explicit TElXMLUTF8Codec(TStream* stream = nullptr) : TElXMLCodec(stream) {}
   std::u16string Name() const override { return u"utf-8"; }
   DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                           std::int64_t basePosition, char16_t* out, std::int64_t* ends,
+                           std::uint32_t basePosition, char16_t* out, std::uint32_t* ends,
                            std::size_t capacity) override;
 
  protected:
@@ -131,7 +131,7 @@ class TElXMLUnicodeCodec : public TElXMLCodec {
   void SetBigEndian(bool value) { fBigEndian = value; }
   std::u16string Name() const override { return fBigEndian ? u"utf-16BE" : u"utf-16"; }
   DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                           std::int64_t basePosition, char16_t* out, std::int64_t* ends,
+                           std::uint32_t basePosition, char16_t* out, std::uint32_t* ends,
                            std::size_t capacity) override;
 
  protected:
@@ -154,7 +154,7 @@ class TElXML8BitCodec : public TElXMLCodec {
   void SetCharset(const SingleByteCharset& charset) { fCharset = &charset; }
   std::u16string Name() const override;
   DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                           std::int64_t basePosition, char16_t* out, std::int64_t* ends,
+                           std::uint32_t basePosition, char16_t* out, std::uint32_t* ends,
                            std::size_t capacity) override;
 
  protected:
@@ -181,7 +181,7 @@ class TElXMLStringCodec : public TElXMLCodec {
   char16_t NextChar() override;
   // Bytes as little-endian UTF-16 (for symmetry; strings are read with NextChar).
   DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                           std::int64_t basePosition, char16_t* out, std::int64_t* ends,
+                           std::uint32_t basePosition, char16_t* out, std::uint32_t* ends,
                            std::size_t capacity) override;
   void WriteStartup() override {}
   void WriteString(std::u16string_view text) override { fData.append(text); }

@@ -9,8 +9,8 @@ char16_t TElXMLStringCodec::NextChar() {
 }
 
 TElXMLCodec::DecodeResult TElXMLStringCodec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                                                         std::int64_t basePosition, char16_t* out,
-                                                         std::int64_t* ends, std::size_t capacity) {
+                                                         std::uint32_t basePosition, char16_t* out,
+                                                         std::uint32_t* ends, std::size_t capacity) {
   TElXMLUnicodeCodec little_endian;
   return little_endian.DecodeBlock(bytes, count, atEnd, basePosition, out, ends, capacity);
 }

@@ -4,17 +4,17 @@
 namespace quelvo {
 
 TElXMLCodec::DecodeResult TElXMLUnicodeCodec::DecodeBlock(const unsigned char* bytes, std::size_t count,
-                                                          bool atEnd, std::int64_t basePosition, char16_t* out,
-                                                          std::int64_t* ends, std::size_t capacity) {
+                                                          bool atEnd, std::uint32_t basePosition, char16_t* out,
+                                                          std::uint32_t* ends, std::size_t capacity) {
   std::size_t i = 0, o = 0;
   int hi = fBigEndian ? 0 : 1;
   while (i + 2 <= count && o < capacity) {
     out[o] = static_cast<char16_t>((bytes[i + hi] << 8) | bytes[i + 1 - hi]);
     i += 2;
-    ends[o++] = basePosition + static_cast<std::int64_t>(i);
+    ends[o++] = basePosition + static_cast<std::uint32_t>(i);
   }
   if (atEnd && i + 1 == count && o < capacity)
-    throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::int64_t>(i)));
+    throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::uint32_t>(i)));
   return {i, o};
 }
 

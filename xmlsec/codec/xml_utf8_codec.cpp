@@ -36,8 +36,8 @@ void AppendUtf8Unit(char32_t cp, std::string& out) {
 // value, and continuation bytes give their low six bits whatever their high
 // bits; only a sequence cut by the end of the input is an error.
 TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
-                                                       std::int64_t basePosition, char16_t* out,
-                                                       std::int64_t* ends, std::size_t capacity) {
+                                                       std::uint32_t basePosition, char16_t* out,
+                                                       std::uint32_t* ends, std::size_t capacity) {
   std::size_t i = 0, o = 0;
   while (i < count && o + 2 <= capacity) {
     unsigned char b = bytes[i];
@@ -47,7 +47,7 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
       std::size_t k = 0;
       while (k < limit && bytes[i + k] < 0xC0) {
         out[o + k] = bytes[i + k];
-        ends[o + k] = basePosition + static_cast<std::int64_t>(i + k + 1);
+        ends[o + k] = basePosition + static_cast<std::uint32_t>(i + k + 1);
         ++k;
       }
       i += k;
@@ -56,13 +56,13 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
     }
     int len = SequenceLength(b);
     if (i + len > count) {
-      if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::int64_t>(i)));
+      if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::uint32_t>(i)));
       break;
     }
     char32_t cp = b & kLeadMask[len];
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
     i += len;
-    std::int64_t end = basePosition + static_cast<std::int64_t>(i);
+    std::uint32_t end = basePosition + static_cast<std::uint32_t>(i);
     if (cp == 0xFEFF || cp == 0xFFFE) continue;
     if (cp > 0x10FFFF) {
       out[o] = u'?';

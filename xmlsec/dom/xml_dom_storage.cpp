@@ -1,6 +1,7 @@
 #include "xmlsec/dom/xml_dom_storage.h"
 
-#include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,24 +19,21 @@ constexpr std::size_t kSharedTextMax = 64;
 
 TElXMLArena::~TElXMLArena() {
   for (auto it = destructors_.rbegin(); it != destructors_.rend(); ++it) it->destroy(it->object);
-  for (void* block : blocks_) std::free(block);
+  for (void* block : blocks_) munmap(block, kBlockSize);
 }
 
-// Blocks come from slabs that double up to 16 blocks: each allocation this
-// large is a mapping of its own, and unmapping hundreds of them one by one
-// costs more than building a large document.
 void* TElXMLArena::AllocateBlock() {
-  if (slab_next_ == slab_end_) {
-    std::size_t blocks = std::min<std::size_t>(std::size_t{1} << std::min<std::size_t>(blocks_.size(), 4), 16);
-    void* slab = std::aligned_alloc(kBlockSize, blocks * kBlockSize);
-    if (!slab) throw std::bad_alloc();
-    blocks_.push_back(slab);
-    slab_next_ = static_cast<char*>(slab);
-    slab_end_ = slab_next_ + blocks * kBlockSize;
-  }
-  void* block = slab_next_;
-  slab_next_ += kBlockSize;
-  bytes_reserved_ += kBlockSize;
+  // Map twice the size and keep the aligned middle.
+  void* mapped = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  auto aligned = (start + kBlockSize - 1) & ~(std::uintptr_t{kBlockSize} - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (start + 2 * kBlockSize > aligned + kBlockSize)
+    munmap(reinterpret_cast<void*>(aligned + kBlockSize), start + 2 * kBlockSize - aligned - kBlockSize);
+  void* block = reinterpret_cast<void*>(aligned);
+  if (cursor_) bytes_reserved_ += kBlockSize - static_cast<std::size_t>(limit_ - cursor_);
+  blocks_.push_back(block);
   *static_cast<TElXMLDOMDocument**>(block) = owner_;
   cursor_ = static_cast<char*>(block) + kHeader;
   limit_ = static_cast<char*>(block) + kBlockSize;

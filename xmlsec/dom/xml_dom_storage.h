@@ -44,12 +44,13 @@ struct TElXMLName {
   std::u16string local;
 };
 
-// Memory of one document. Nodes live in 64 KiB blocks aligned to their size,
+// Memory of one document. Nodes live in 1 MiB blocks aligned to their size,
 // whose first word points back to the document, so a node finds its owner
-// without storing it. Nothing here is freed before the document.
+// without storing it. Blocks are mapped directly, so untouched pages cost
+// nothing. Nothing here is freed before the document.
 class TElXMLArena {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = 1024 * 1024;
 
   explicit TElXMLArena(TElXMLDOMDocument* owner) : owner_(owner) {}
   ~TElXMLArena();
@@ -82,8 +83,11 @@ class TElXMLArena {
   const TElXMLName* Name(std::u16string_view prefix, std::u16string_view local);
   const std::u16string* Uri(std::u16string_view uri);  // interned; empty text included
 
-  // Bytes held by this arena (blocks, large texts, pools), for measurements.
-  std::size_t BytesReserved() const { return bytes_reserved_; }
+  // Bytes used by this arena (block space handed out, large texts, pools),
+  // for measurements.
+  std::size_t BytesReserved() const {
+    return bytes_reserved_ + (cursor_ ? kBlockSize - static_cast<std::size_t>(limit_ - cursor_) : 0);
+  }
 
  private:
   struct Destructor {
@@ -103,9 +107,7 @@ class TElXMLArena {
   void* AllocateText(std::size_t bytes);
 
   TElXMLDOMDocument* owner_;
-  std::vector<void*> blocks_;  // slabs of one or more blocks, as allocated
-  char* slab_next_ = nullptr;   // the next unused block of the current slab
-  char* slab_end_ = nullptr;
+  std::vector<void*> blocks_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   std::vector<std::unique_ptr<std::uint32_t[]>> large_texts_;

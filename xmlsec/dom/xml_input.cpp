@@ -13,7 +13,7 @@ constexpr std::size_t kRawBlock = 64 * 1024;
 TElXMLInput::TElXMLInput(TStream& stream, std::unique_ptr<TElXMLCodec> codec, int skip, bool normalizeNEL)
     : stream_(stream), codec_(std::move(codec)), normalize_nel_(normalizeNEL), raw_(kRawBlock) {
   chars_.reset(new char16_t[kWindow]);
-  ends_.reset(new std::int64_t[kWindow]);
+  ends_.reset(new std::uint32_t[kWindow]);
   raw_base_ = stream.Position() + skip;
   if (skip) stream.SetPosition(raw_base_);
   decoded_to_ = window_base_ = raw_base_;
@@ -65,7 +65,7 @@ bool TElXMLInput::Refill() {
     if (from > 0) {
       window_base_ = ends_[from - 1];
       std::memmove(chars_.get(), chars_.get() + from, (end_ - from) * sizeof(char16_t));
-      std::memmove(ends_.get(), ends_.get() + from, (end_ - from) * sizeof(std::int64_t));
+      std::memmove(ends_.get(), ends_.get() + from, (end_ - from) * sizeof(std::uint32_t));
       cur_ -= from;
       end_ -= from;
     }
@@ -84,7 +84,7 @@ bool TElXMLInput::Refill() {
     std::size_t block = std::min(avail, kDecodeBlock);
     bool at_end = stream_done_ && block == avail;
     TElXMLCodec::DecodeResult r =
-        codec_->DecodeBlock(raw_.data() + raw_pos_, block, at_end, raw_base_ + static_cast<std::int64_t>(raw_pos_),
+        codec_->DecodeBlock(raw_.data() + raw_pos_, block, at_end, static_cast<std::uint32_t>(raw_base_ + static_cast<std::int64_t>(raw_pos_)),
                             chars_.get() + end_, ends_.get() + end_, kWindow - end_);
     raw_pos_ += r.consumed;
     decoded_to_ = raw_base_ + static_cast<std::int64_t>(raw_pos_);

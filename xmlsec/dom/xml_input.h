@@ -70,7 +70,7 @@ class TElXMLInput {
   bool input_done_ = false;
 
   std::unique_ptr<char16_t[]> chars_;
-  std::unique_ptr<std::int64_t[]> ends_;
+  std::unique_ptr<std::uint32_t[]> ends_;  // byte positions, 32-bit like the tree's
   std::size_t cur_ = 0, end_ = 0;
   std::int64_t decoded_to_ = 0;  // byte position after the decoded input
   std::int64_t window_base_ = 0;  // byte position before chars_[0]
