@@ -228,14 +228,33 @@ TEST(XmlParser, ReadsFromTheStreamPosition) {
 
 // Hostile shapes must give a tree or a parse error, never a crash or a hang.
 TEST(XmlParser, SurvivesHostileShapes) {
-  const std::size_t depth = 400000;
-  std::string deep;
-  for (std::size_t i = 0; i < depth; ++i) deep += "<d>";
-  for (std::size_t i = 0; i < depth; ++i) deep += "</d>";
+  auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<d>";
+    for (std::size_t i = 0; i < depth; ++i) text += "</d>";
+    return text;
+  };
+  // Past the nesting limit a document is refused, not read.
+  TElXMLDOMDocument refused;
+  TMemoryStream too_deep(nested(400000));
+  try {
+    refused.LoadFromStream(too_deep);
+    ADD_FAILURE() << "a document nested 400000 levels deep was read";
+  } catch (const EXMLDOMSyntax& e) {
+    EXPECT_NE(std::string(e.what()).find("): TElXMLDOMElement: elements nested too deeply"), std::string::npos)
+        << e.what();
+  }
+
+  const std::size_t depth = 10000;
+  std::string deep = nested(depth);
   auto doc = Load(deep);
   std::size_t levels = 0;
   for (TElXMLDOMNode* n = doc->DocumentElement(); n; n = n->FirstChild()) ++levels;
   EXPECT_EQ(levels, depth);
+  // Writing it stays off the stack too.
+  TMemoryStream written;
+  doc->SaveToStream(written, xcmCanon, u"");
+  EXPECT_EQ(written.Data().size(), 3 + depth * 7);  // byte order mark, <d> and </d>
   // Copying, inserting (prefix update) and freeing such a tree stay off the stack.
   TElXMLDOMNode* copy = doc->DocumentElement()->CloneNode(true);
   doc->DocumentElement()->AppendChild(copy);

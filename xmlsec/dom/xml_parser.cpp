@@ -13,6 +13,10 @@ namespace {
 constexpr char kParsingError[] = "TElXMLDOMDocument: parsing error";
 // Attribute lists longer than this get a hash set for the duplicate check.
 constexpr std::size_t kLinearAttributeCheck = 16;
+// Deeper documents are refused: no invoice comes near it, and the namespace
+// fix-up of every later pass over the tree costs time in proportion to the
+// depth for each element.
+constexpr std::size_t kMaxNestingDepth = 10000;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -353,6 +357,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
     if (in.AtEnd()) Fail("TElXMLDOMElement: name expected");
     char16_t c = Current();
     if (c == u'>') {
+      if (stack_.size() >= kMaxNestingDepth) Fail("TElXMLDOMElement: elements nested too deeply");
       in.Advance();
       stack_.push_back({element, scope_undo_.size()});
       FinishStartTag(element);
