@@ -99,7 +99,7 @@ void TMemoryStream::SaveToFile(const std::string& path) const {
   file.WriteBuffer(data_.data(), data_.size());
 }
 
-TFileStream::TFileStream(const std::string& path, Mode mode) {
+TFileStream::TFileStream(const std::string& path, Mode mode) : THandleStream(-1) {
   if (mode == fmOpenRead) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
@@ -115,7 +115,7 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+std::size_t THandleStream::Read(void* buffer, std::size_t count) {
   for (;;) {
     ssize_t n = ::read(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -123,7 +123,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   }
 }
 
-std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
@@ -134,7 +134,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   return done;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
   int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
   return ::lseek(fd_, offset, whence);
 }

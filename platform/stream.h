@@ -56,7 +56,24 @@ class TMemoryStream : public TStream {
   std::size_t position_ = 0;
 };
 
-class TFileStream : public TStream {
+// A stream over an open file descriptor that it does not own (standard input
+// and output).
+class THandleStream : public TStream {
+ public:
+  explicit THandleStream(int fd) : fd_(fd) {}
+
+  // Retries interrupted calls; a failed read counts as the end (0).
+  std::size_t Read(void* buffer, std::size_t count) override;
+  // Writes until done or the descriptor refuses; returns the count written.
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+
+ protected:
+  int fd_;
+};
+
+// A stream over a file that it opens and closes.
+class TFileStream : public THandleStream {
  public:
   enum Mode { fmOpenRead, fmCreate };
   // Raises EFOpenError "Cannot open file "%s". %s" or EFCreateError
@@ -65,13 +82,6 @@ class TFileStream : public TStream {
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
-
-  std::size_t Read(void* buffer, std::size_t count) override;
-  std::size_t Write(const void* buffer, std::size_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-
- private:
-  int fd_ = -1;
 };
 
 }  // namespace quelvo

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/handle_stream.h"
+#include "platform/stream.h"
 #include "service/web_application.h"
 
 int main() {
