@@ -1,6 +1,7 @@
 #include "xmlsec/codec/xml_codec.h"
 #include <algorithm>
 
+#include "platform/unicode.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -10,24 +11,6 @@ constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 
 int SequenceLength(unsigned char lead) {
   return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
-}
-
-void AppendUtf8Unit(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 }  // namespace
@@ -100,7 +83,7 @@ void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
       char16_t high = fPendingHigh;
       fPendingHigh = 0;
       if (c >= 0xDC00 && c <= 0xDFFF) {
-        AppendUtf8Unit(0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00), out);
+        AppendUtf8(out, 0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00));
         continue;
       }
       out.push_back('?');
@@ -112,7 +95,7 @@ void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       out.push_back('?');
     } else if (c != 0xFEFF && c != 0xFFFE) {
-      AppendUtf8Unit(c, out);
+      AppendUtf8(out, c);
     }
   }
 }
