@@ -140,16 +140,19 @@ class XmlTokenizer {
     Push(TXMLNodeType::ProcessingInstruction, start, i_, 0);
   }
 
-  void Comment(std::uint32_t depth) {
+  void Comment(std::uint32_t depth) { Delimited(TXMLNodeType::Comment, 4, u"-->", depth); }
+
+  // A node that runs from an opener of `opener_length` characters to `closer`.
+  void Delimited(TXMLNodeType type, std::size_t opener_length, std::u16string_view closer, std::uint32_t depth) {
     std::size_t start = i_;
-    std::size_t end = s_.find(u"-->", i_ + 4);
+    std::size_t end = s_.find(closer, i_ + opener_length);
     if (end == std::u16string::npos) {
       i_ = s_.size();
       Fail(u"Unexpected end of input.");
     }
-    CheckChars(i_ + 4, end);
-    i_ = end + 3;
-    Push(TXMLNodeType::Comment, start, i_, depth);
+    CheckChars(i_ + opener_length, end);
+    i_ = end + closer.size();
+    Push(type, start, i_, depth);
   }
 
   void Instruction(std::uint32_t depth) {
@@ -376,15 +379,7 @@ class XmlTokenizer {
       } else if (StartsWith(u"<!--")) {
         Comment(depth);
       } else if (StartsWith(u"<![CDATA[")) {
-        std::size_t start = i_;
-        std::size_t end = s_.find(u"]]>", i_ + 9);
-        if (end == std::u16string::npos) {
-          i_ = s_.size();
-          Fail(u"Unexpected end of input.");
-        }
-        CheckChars(i_ + 9, end);
-        i_ = end + 3;
-        Push(TXMLNodeType::CData, start, i_, depth);
+        Delimited(TXMLNodeType::CData, 9, u"]]>", depth);
       } else if (StartsWith(u"<?")) {
         Instruction(depth);
       } else if (StartsWith(u"<!")) {
