@@ -42,13 +42,6 @@ std::u16string TX509Signer::StripXmlDeclaration(const std::u16string& text) {
   return text.substr(end + 1);
 }
 
-std::u16string TrimText(std::u16string_view text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && text[first] <= u' ') ++first;
-  while (last > first && text[last - 1] <= u' ') --last;
-  return std::u16string(text.substr(first, last - first));
-}
-
 void TX509Signer::FormatSignatureElement(TElXMLSigner*, TElXMLDOMElement* element, int,
                                          const std::u16string&, std::u16string& StartTagWhitespace,
                                          std::u16string& EndTagWhitespace) {

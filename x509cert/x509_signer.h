@@ -9,6 +9,7 @@
 
 #include "platform/stream.h"
 #include "platform/xml_document/xml_document.h"
+#include "x509cert/funciones.h"
 #include "x509cert/x509_certificate.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/signer.h"
@@ -51,6 +52,13 @@ class TX509Signer {
   void FormatSignatureText(TElXMLSigner* sender, std::u16string& text, TElXMLTextType textType,
                            int level, const std::u16string& path);
 
+  // CFE documents of the tax authority.
+  // The upper half of Latin-1 (but the soft hyphen) as decimal character
+  // references; see EscapeLatin1UpperHalf.
+  static std::u16string EscXmlFirmaIso(std::u16string_view source) {
+    return EscapeLatin1UpperHalf(source);
+  }
+
   TX509Certificate Cert;
   TXMLDocument XML;  // scratch component
   TElXMLDOMDocument FXMLDocument;
@@ -71,8 +79,5 @@ class TX509Signer {
   // handed to `generator`, which gets the key data too.
   void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references);
 };
-
-// Removes every character of code 32 or below from both ends.
-std::u16string TrimText(std::u16string_view text);
 
 }  // namespace quelvo
