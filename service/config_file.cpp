@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -19,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kConfigName = u"Firma.cfg";
-
-std::string WithTrailingSlash(std::string dir) {
-  if (dir.empty() || dir.back() != '/') dir.push_back('/');
-  return dir;
-}
 
 // Owns a descriptor and, until released, the temporary file it was made for.
 class TemporaryFile {
@@ -73,21 +67,6 @@ void SyncDirectory(const std::string& dir) {
 }
 
 }  // namespace
-
-std::string GetAppDir() {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  std::string path = error ? std::string("./") : exe.string();
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-std::string ConfigDir() {
-  const char* setting = std::getenv("QUELVO_CONFIG_DIR");
-  if (!setting || !*setting) return GetAppDir();
-  std::error_code error;
-  fs::path dir = fs::absolute(setting, error);
-  return WithTrailingSlash(error ? std::string(setting) : dir.string());
-}
 
 std::optional<std::string> FindConfigFile(const std::string& dir) {
   std::string exact = dir + PathFromText(kConfigName);

@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/config_dir.h"
 #include "platform/string_list.h"
 
 namespace quelvo {
 
-// The running executable's directory with a trailing "/".
-std::string GetAppDir();
-
-// Where Firma.cfg lies: QUELVO_CONFIG_DIR when set (made absolute), else
-// GetAppDir(); always with a trailing "/".
-std::string ConfigDir();
+// Firma.cfg lies in ConfigDir() (platform/config_dir.h).
 
 // The regular file in `dir` whose name is "firma.cfg" in any mix of case
 // ("Firma.cfg" itself preferred, then the first in name order), so that
