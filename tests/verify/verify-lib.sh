@@ -6,14 +6,18 @@
 # document element: a document may keep an older prefixed signature before it.
 VERIFY_XPATH="/*/*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#'][last()]"
 
-# Compiles the Java verifier into the build directory once.
+# Compiles the Java helpers (the verifier, and the signer that makes test
+# signatures) into the build directory once.
 verify_java_class_dir() {
-  local dir="$QUELVO_BINARY_DIR/verify-java"
-  local src="$QUELVO_SOURCE_DIR/tests/verify/Verify.java"
-  if [ ! -f "$dir/Verify.class" ] || [ "$src" -nt "$dir/Verify.class" ]; then
-    mkdir -p "$dir"
-    javac -d "$dir" "$src" >&2
-  fi
+  local dir="$QUELVO_BINARY_DIR/verify-java" src
+  for src in "$QUELVO_SOURCE_DIR"/tests/verify/*.java; do
+    local class="$dir/$(basename "$src" .java).class"
+    if [ ! -f "$class" ] || [ "$src" -nt "$class" ]; then
+      mkdir -p "$dir"
+      javac -d "$dir" "$QUELVO_SOURCE_DIR"/tests/verify/*.java >&2
+      break
+    fi
+  done
   echo "$dir"
 }
 

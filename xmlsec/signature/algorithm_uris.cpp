@@ -73,7 +73,25 @@ std::u16string_view At(const std::u16string_view (&table)[N], unsigned index) {
   return index < N ? table[index] : std::u16string_view();
 }
 
+template <class Method, std::size_t N>
+std::optional<Method> IndexOf(const std::u16string_view (&table)[N], std::u16string_view uri) {
+  if (uri.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < N; ++i)
+    if (table[i] == uri) return static_cast<Method>(i);
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<TElXMLDigestMethod> DigestMethodByUri(std::u16string_view uri) {
+  return IndexOf<TElXMLDigestMethod>(kDigestUris, uri);
+}
+std::optional<TElXMLSignatureMethod> SignatureMethodByUri(std::u16string_view uri) {
+  return IndexOf<TElXMLSignatureMethod>(kSignatureUris, uri);
+}
+std::optional<TElXMLCanonicalizationMethod> CanonicalizationMethodByUri(std::u16string_view uri) {
+  return IndexOf<TElXMLCanonicalizationMethod>(kCanonicalizationUris, uri);
+}
 
 std::u16string_view DigestMethodUri(TElXMLDigestMethod method) { return At(kDigestUris, method); }
 std::u16string_view SignatureMethodUri(TElXMLSignatureMethod method) { return At(kSignatureUris, method); }

@@ -21,6 +21,11 @@ std::u16string_view MacMethodUri(TElXMLMACMethod method);
 // Empty for xcmNone and values outside the enumeration.
 std::u16string_view CanonicalizationMethodUri(TElXMLCanonicalizationMethod method);
 
+// The method an Algorithm URI names, when the table has it.
+std::optional<TElXMLDigestMethod> DigestMethodByUri(std::u16string_view uri);
+std::optional<TElXMLSignatureMethod> SignatureMethodByUri(std::u16string_view uri);
+std::optional<TElXMLCanonicalizationMethod> CanonicalizationMethodByUri(std::u16string_view uri);
+
 // The hash a digest method computes, when this build has it.
 std::optional<DigestAlgorithm> DigestAlgorithmOf(TElXMLDigestMethod method);
 // The hash of an RSASSA-PKCS1-v1_5 signature method, when it is one this

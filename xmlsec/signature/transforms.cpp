@@ -7,24 +7,6 @@
 namespace quelvo {
 namespace {
 
-// Takes a node out of its document for as long as it lives, then puts it
-// back where it was.
-class NodeSetAside {
- public:
-  explicit NodeSetAside(TElXMLDOMNode* node)
-      : node_(node), parent_(node->ParentNode()), next_(node->NextSibling()) {
-    parent_->RemoveChild(node_);
-  }
-  ~NodeSetAside() { parent_->InsertBefore(node_, next_); }
-  NodeSetAside(const NodeSetAside&) = delete;
-  NodeSetAside& operator=(const NodeSetAside&) = delete;
-
- private:
-  TElXMLDOMNode* node_;
-  TElXMLDOMNode* parent_;
-  TElXMLDOMNode* next_;
-};
-
 bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
   for (; node; node = node->ParentNode())
     if (node == scope) return true;
@@ -64,11 +46,11 @@ std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDO
   bool whole_document = node->NodeType() == ntDocument ||
                         (node->ParentNode() && node->ParentNode()->NodeType() == ntDocument);
   TElXMLDOMNode* scope = whole_document ? static_cast<TElXMLDOMNode*>(document) : node;
-  std::unique_ptr<NodeSetAside> aside;
+  std::unique_ptr<TElXMLNodeSetAside> aside;
   if (chain.HasEnvelopedSignatureTransform() && own_signature) {
     if (node == own_signature) throw EElXMLSecurityError("Transform chain returned no data");
     if (IsInside(own_signature, scope) && own_signature->ParentNode())
-      aside = std::make_unique<NodeSetAside>(own_signature);
+      aside = std::make_unique<TElXMLNodeSetAside>(own_signature);
   }
   if (whole_document) return CanonicalDocument(document);
   return Utf16ToUtf8(node->GetOuterXMLCanonical(xcmCanon));

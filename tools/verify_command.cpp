@@ -1,0 +1,135 @@
+// quelvo-tool verify: checks every XML signature of a document, tells what
+// each one covers, and with --element whether the element an application
+// reads is the signed one.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/crypto/cert_reader.h"
+#include "platform/crypto/trust_anchors.h"
+#include "platform/stream.h"
+#include "platform/unicode.h"
+#include "tools/command.h"
+#include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/signature/x509_name_text.h"
+#include "xmlsec/verify/element_coverage.h"
+#include "xmlsec/verify/signature_verifier.h"
+
+namespace quelvo::tool {
+namespace {
+
+constexpr char kUsage[] = "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME] [--time YYYY-MM-DDThh:mm:ssZ] DOC";
+
+struct Options {
+  std::vector<std::string> trusted;
+  std::string cert, element, document;
+  std::optional<CivilTime> time;
+};
+
+CivilTime ParseTime(const std::string& text) {
+  CivilTime t;
+  char zone = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                  &t.second, &zone) != 7 ||
+      zone != 'Z' || text.size() != 20)
+    throw std::runtime_error("--time takes a UTC time as YYYY-MM-DDThh:mm:ssZ");
+  return t;
+}
+
+Options Parse(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + a);
+      return args[++i];
+    };
+    if (a == "--trusted-pem") o.trusted.push_back(value());
+    else if (a == "--cert") o.cert = value();
+    else if (a == "--element") o.element = value();
+    else if (a == "--time") o.time = ParseTime(value());
+    else if (o.document.empty() && !a.empty() && a[0] != '-') o.document = a;
+    else throw std::runtime_error("unexpected argument " + a);
+  }
+  if (o.document.empty()) throw std::runtime_error(std::string("usage: quelvo-tool verify ") + kUsage);
+  return o;
+}
+
+std::string Describe(const TElXMLReferenceResult& reference) {
+  if (!reference.covered) return "covers nothing";
+  if (reference.covered->NodeType() == ntDocument) return "covers the whole document";
+  return "covers " + Utf16ToUtf8(reference.covered->NodeName());
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+int Run(const std::vector<std::string>& args) {
+  Options o = Parse(args);
+  TrustAnchors anchors;
+  for (const std::string& path : o.trusted) {
+    if (std::filesystem::is_directory(path)) anchors.AddDirectory(path);
+    else anchors.AddPemFile(path);
+  }
+  std::optional<TElX509Certificate> certificate;
+  if (!o.cert.empty()) {
+    TMemoryStream file;
+    file.LoadFromFile(o.cert);
+    certificate = ReadCertificateAuto(file.Data());
+    if (!certificate) throw std::runtime_error("No certificate in \"" + o.cert + "\"");
+  }
+
+  TMemoryStream input;
+  input.LoadFromFile(o.document);
+  TElXMLDOMDocument document;
+  document.LoadFromStream(input);
+
+  TElXMLSignatureVerifier verifier(document);
+  verifier.SetTrustAnchors(&anchors);
+  verifier.SetCertificate(certificate ? &*certificate : nullptr);
+  verifier.SetValidationTime(o.time);
+  std::vector<TElXMLSignatureResult> results = verifier.VerifyAll();
+  if (results.empty()) {
+    std::puts("Signatures: none found");
+    return 1;
+  }
+
+  bool allGood = true;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const TElXMLSignatureResult& result = results[i];
+    std::string line = "Signature " + std::to_string(i + 1) + ": ";
+    line += result.valid ? "valid" : "invalid: " + Join(result.problems);
+    if (result.certificate) {
+      if (!result.trust.trusted) line += "; untrusted certificate: " + result.trust.reason;
+      line += "; subject: " + Utf16ToUtf8(DistinguishedNameText(result.certificate->SubjectAttributes()));
+    }
+    std::puts(line.c_str());
+    for (std::size_t r = 0; r < result.references.size(); ++r) {
+      const TElXMLReferenceResult& reference = result.references[r];
+      std::printf("Signature %zu reference %zu: URI \"%s\" %s\n", i + 1, r + 1, Utf16ToUtf8(reference.uri).c_str(),
+                  Describe(reference).c_str());
+    }
+    allGood = allGood && result.valid && result.trust.trusted;
+  }
+
+  if (!o.element.empty()) {
+    TElXMLElementCoverage coverage = CheckElementCoverage(document, Utf8ToUtf16(o.element), results);
+    if (coverage.covered)
+      std::printf("Element %s: covered by signature %d\n", o.element.c_str(), coverage.signature + 1);
+    else
+      std::printf("Element %s: %s\n", o.element.c_str(), coverage.problem.c_str());
+    allGood = allGood && coverage.covered;
+  }
+  return allGood ? 0 : 1;
+}
+
+const Registrar registrar({"verify", kUsage, Run});
+
+}  // namespace
+}  // namespace quelvo::tool

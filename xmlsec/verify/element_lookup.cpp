@@ -1,0 +1,53 @@
+#include "xmlsec/verify/element_lookup.h"
+
+#include "platform/unicode.h"
+#include "xmlsec/dom/xml_entity_text.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+
+std::u16string ElementText(const TElXMLDOMElement& element) {
+  std::u16string text;
+  for (TElXMLDOMNode* child = element.FirstChild(); child; child = child->NextSibling()) {
+    if (child->NodeType() == ntText || child->NodeType() == ntCDATASection)
+      text.append(child->As<TElXMLDOMCharacterData>()->DataView());
+    else if (auto* reference = child->As<TElXMLDOMEntityReference>())
+      AppendEntityText(*reference, text);
+  }
+  return text;
+}
+
+std::vector<TElXMLDOMElement*> ChildElements(const TElXMLDOMElement& element) {
+  std::vector<TElXMLDOMElement*> children;
+  for (TElXMLDOMNode* child = element.FirstChild(); child; child = child->NextSibling()) {
+    if (auto* e = child->As<TElXMLDOMElement>()) {
+      children.push_back(e);
+    } else if (child->NodeType() == ntText || child->NodeType() == ntCDATASection ||
+               child->NodeType() == ntEntityReference) {
+      std::u16string_view text;
+      std::u16string resolved;
+      if (auto* reference = child->As<TElXMLDOMEntityReference>()) {
+        AppendEntityText(*reference, resolved);
+        text = resolved;
+      } else {
+        text = child->As<TElXMLDOMCharacterData>()->DataView();
+      }
+      for (char16_t c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+          throw EElXMLSecurityError("Malformed signature: text in " + Utf16ToUtf8(element.TagName()));
+    }
+  }
+  return children;
+}
+
+bool IsElement(const TElXMLDOMElement* element, std::u16string_view namespaceUri, std::u16string_view localName) {
+  return element && element->LocalName() == localName && element->NamespaceURI() == namespaceUri;
+}
+
+bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
+  for (; node; node = node->ParentNode())
+    if (node == scope) return true;
+  return false;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,51 @@
+#include "xmlsec/verify/id_index.h"
+
+#include "xmlsec/dom/xml_dom_tree.h"
+
+namespace quelvo {
+namespace {
+
+bool IsIdAttribute(const TElXMLDOMAttr& attr) {
+  const std::u16string& local = attr.LocalName();
+  if (local != u"Id" && local != u"ID" && local != u"id") return false;
+  const std::u16string& uri = attr.NamespaceURI();
+  return uri.empty() || uri == kWsuNamespace || uri == kWsseNamespace;
+}
+
+}  // namespace
+
+const TElXMLIdIndex::Entry* TElXMLIdIndex::Lookup(std::u16string_view id) const {
+  if (!built_) {
+    built_ = true;
+    TElXMLDOMDocument* document = &document_;
+    TElXMLDOMTree::Walk(
+      document,
+      [&](TElXMLDOMNode* node) {
+        auto* element = node->As<TElXMLDOMElement>();
+        if (!element) return node == document;
+        for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+             attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+          if (!IsIdAttribute(*attr)) continue;
+          auto [it, added] = ids_.try_emplace(attr->Value(), Entry{element, false});
+          // One element may carry the same value twice (Id and wsu:Id).
+          if (!added && it->second.element != element) it->second.ambiguous = true;
+        }
+        return true;
+      },
+      [](TElXMLDOMNode*) {});
+  }
+  auto it = ids_.find(std::u16string(id));
+  return it == ids_.end() ? nullptr : &it->second;
+}
+
+TElXMLDOMElement* TElXMLIdIndex::Find(std::u16string_view id) const {
+  const Entry* entry = Lookup(id);
+  return entry && !entry->ambiguous ? entry->element : nullptr;
+}
+
+bool TElXMLIdIndex::IsAmbiguous(std::u16string_view id) const {
+  const Entry* entry = Lookup(id);
+  return entry && entry->ambiguous;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,118 @@
+#include "xmlsec/verify/signature_verifier.h"
+
+#include "platform/crypto/public_key.h"
+#include "platform/unicode.h"
+#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/verify/element_lookup.h"
+#include "xmlsec/verify/key_locator.h"
+#include "xmlsec/verify/node_set.h"
+#include "xmlsec/verify/reference_processor.h"
+#include "xmlsec/verify/signature_reader.h"
+#include "xmlsec/xml_errors.h"
+
+namespace quelvo {
+
+bool TElXMLReferenceResult::Covers(const TElXMLDOMNode* node) const {
+  return status == TElXMLReferenceStatus::Valid && covered && IsInside(node, covered) &&
+         !(excluded && IsInside(node, excluded));
+}
+
+bool TElXMLSignatureResult::Covers(const TElXMLDOMNode* node) const {
+  if (!valid) return false;
+  for (const TElXMLReferenceResult& reference : references)
+    if (reference.Covers(node)) return true;
+  return false;
+}
+
+std::vector<TElXMLDOMElement*> TElXMLSignatureVerifier::Signatures() const {
+  std::vector<TElXMLDOMElement*> found;
+  TElXMLDOMTree::Walk(
+      &document_,
+      [&](TElXMLDOMNode* node) {
+        auto* element = node->As<TElXMLDOMElement>();
+        if (IsElement(element, kXmlDsigNamespace, u"Signature")) found.push_back(element);
+        return element != nullptr || node == &document_;
+      },
+      [](TElXMLDOMNode*) {});
+  return found;
+}
+
+std::vector<TElXMLSignatureResult> TElXMLSignatureVerifier::VerifyAll() {
+  std::vector<TElXMLSignatureResult> results;
+  for (TElXMLDOMElement* signature : Signatures()) results.push_back(Verify(signature));
+  return results;
+}
+
+TElXMLSignatureResult TElXMLSignatureVerifier::Verify(TElXMLDOMElement* signature) {
+  TElXMLSignatureResult result;
+  result.signature = signature;
+  TElXMLSignatureInfo info;
+  try {
+    info = ReadSignature(*signature);
+  } catch (const EElXMLSecurityError& e) {
+    result.problems.push_back(e.Message());
+    return result;
+  }
+  for (std::size_t i = 0; i < info.references.size(); ++i) {
+    result.references.push_back(ProcessReference(info.references[i], document_, signature, ids_));
+    const TElXMLReferenceResult& reference = result.references.back();
+    if (reference.status != TElXMLReferenceStatus::Valid)
+      result.problems.push_back(reference.problem + " in reference " + std::to_string(i + 1) + " (URI \"" +
+                                Utf16ToUtf8(reference.uri) + "\")");
+  }
+  VerifyValue(info, result);
+  result.valid = result.problems.empty();
+  return result;
+}
+
+void TElXMLSignatureVerifier::VerifyValue(const TElXMLSignatureInfo& info, TElXMLSignatureResult& result) {
+  std::optional<TElXMLCanonicalizationMethod> c14n = CanonicalizationMethodByUri(info.canonicalization.algorithm);
+  std::optional<TElXMLSignatureMethod> method = SignatureMethodByUri(info.signatureMethod);
+  std::optional<DigestAlgorithm> hash;
+  if (method && *method != xsmRSA_MD5 && !info.hasHmacOutputLength) hash = RsaPkcs1HashOf(*method);
+  bool supported = true;
+  if (!c14n || *c14n == xcmMinCanon) {
+    result.problems.push_back("unsupported canonicalization method " + Utf16ToUtf8(info.canonicalization.algorithm));
+    supported = false;
+  }
+  if (!hash) {
+    result.problems.push_back("unsupported signature method " + Utf16ToUtf8(info.signatureMethod));
+    supported = false;
+  }
+
+  std::vector<TElX509Certificate> others;
+  if (certificate_) {
+    result.certificate = *certificate_;
+  } else {
+    try {
+      TElXMLSigningCertificate found = LocateSigningCertificate(info.keyInfo, ids_);
+      result.certificate = std::move(found.certificate);
+      others = std::move(found.others);
+    } catch (const EElXMLSecurityError& e) {
+      result.problems.push_back(e.Message());
+    }
+  }
+  if (result.certificate) CheckTrust(others, result);
+  if (!result.certificate || !supported) return;
+  if (!IsRsaPublicKey(result.certificate->PublicKeyInfo())) {
+    result.problems.push_back("the certificate's key is not an RSA key");
+    return;
+  }
+  std::string signedInfo =
+      CanonicalizeNodeSet({info.signedInfo, true, nullptr}, *c14n, info.canonicalization.prefixList);
+  if (!VerifyRsaPkcs1(result.certificate->PublicKeyInfo(), *hash, signedInfo, info.signatureValue))
+    result.problems.push_back("signature value does not verify");
+}
+
+void TElXMLSignatureVerifier::CheckTrust(const std::vector<TElX509Certificate>& others,
+                                         TElXMLSignatureResult& result) const {
+  if (anchors_ && !anchors_->Empty())
+    result.trust = anchors_->Check(*result.certificate, others, time_);
+  else if (certificate_)
+    result.trust = {true, {}};
+  else
+    result.trust = {false, "no trust anchors given"};
+}
+
+}  // namespace quelvo
