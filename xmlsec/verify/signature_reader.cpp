@@ -26,7 +26,6 @@ class Children {
     if (TElXMLDOMElement* e = Optional(localName)) return e;
     Malformed("no " + Utf16ToUtf8(localName) + " in " + Utf16ToUtf8(parent_.LocalName()));
   }
-  TElXMLDOMElement* Next() { return next_ < list_.size() ? list_[next_++] : nullptr; }
   bool AtEnd() const { return next_ == list_.size(); }
   void End() {
     if (!AtEnd()) Malformed("unexpected " + Utf16ToUtf8(list_[next_]->TagName()) + " in " +

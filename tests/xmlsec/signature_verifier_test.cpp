@@ -1,0 +1,280 @@
+// The signature verifier on the engine's own API: what it covers, and every
+// reason it gives for a signature that does not hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base64.h"
+#include "platform/crypto/cert_reader.h"
+#include "platform/stream.h"
+#include "platform/unicode.h"
+#include "tests/platform/test_files.h"
+#include "tests/xmlsec/dom_test_util.h"
+#include "x509cert/x509_certificate.h"
+#include "x509cert/x509_signer.h"
+#include "xmlsec/verify/element_coverage.h"
+#include "xmlsec/verify/signature_verifier.h"
+
+namespace quelvo {
+namespace {
+
+using testing::Fixture;
+using testing::FixturePath;
+using testing::Load;
+
+// `document` signed as the signing action signs it: URI "", enveloped, RSA-SHA1.
+std::string Signed(const std::string& document) {
+  TX509Certificate certificate;
+  EXPECT_TRUE(certificate.LoadFromPfx(Utf8ToUtf16(FixturePath("signer.p12")), u"quelvo-test"));
+  TX509Signer signer;
+  signer.AssignX509Certificate(certificate, true, false);
+  signer.SetAddX509Certificate(true);
+  TMemoryStream stream(document);
+  return Utf16ToUtf8(signer.SignXml(stream));
+}
+
+TrustAnchors TestCa() {
+  TrustAnchors anchors;
+  anchors.AddPemFile(FixturePath("ca.pem"));
+  return anchors;
+}
+
+TEST(SignatureVerifier, ValidSignatureCoversTheDocumentButNotItself) {
+  auto doc = Load(Signed("<doc xmlns=\"urn:d\"><a x=\"1\">uno</a><b>dos</b></doc>"));
+  TrustAnchors anchors = TestCa();
+  TElXMLSignatureVerifier verifier(*doc);
+  verifier.SetTrustAnchors(&anchors);
+  std::vector<TElXMLSignatureResult> results = verifier.VerifyAll();
+  ASSERT_EQ(results.size(), 1u);
+  const TElXMLSignatureResult& result = results[0];
+  EXPECT_TRUE(result.valid) << (result.problems.empty() ? "" : result.problems[0]);
+  EXPECT_TRUE(result.trust.trusted) << result.trust.reason;
+  ASSERT_TRUE(result.certificate);
+  EXPECT_EQ(result.certificate->DER(), ReadPem(Fixture("signer-cert.pem")).certificates.at(0).DER());
+  ASSERT_EQ(result.references.size(), 1u);
+  EXPECT_EQ(result.references[0].covered, doc.get());
+  EXPECT_EQ(result.references[0].excluded, result.signature);
+
+  TElXMLDOMElement* a = doc->DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
+  EXPECT_TRUE(result.Covers(a));
+  EXPECT_FALSE(result.Covers(result.signature->FirstChild()));
+  // The tree is as it was: the Signature element is back in its place.
+  EXPECT_EQ(doc->DocumentElement()->LastChild(), result.signature);
+}
+
+TEST(SignatureVerifier, TamperingAndTheCallersCertificate) {
+  std::string signed_text = Signed("<doc><a x=\"1\">uno</a></doc>");
+  struct Case {
+    const char* name;
+    std::string from, to;
+    const char* certificate;  // given by the caller, or null
+    const char* problem;      // null: valid
+  } cases[] = {
+      {"text", ">uno<", ">uno!<", nullptr, "digest mismatch in reference 1 (URI \"\")"},
+      {"attribute", "x=\"1\"", "x=\"2\"", nullptr, "digest mismatch in reference 1 (URI \"\")"},
+      {"signed info", "<SignedInfo>", "<SignedInfo Id=\"si\">", nullptr, "signature value does not verify"},
+      {"other key", "", "", "persona.pem", "signature value does not verify"},
+      {"same key", "", "", "signer-cert.pem", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string text = signed_text;
+    if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+    auto doc = Load(text);
+    TElXMLSignatureVerifier verifier(*doc);
+    std::optional<TElX509Certificate> certificate;
+    if (c.certificate) certificate = ReadPem(Fixture(c.certificate)).certificates.at(0);
+    verifier.SetCertificate(certificate ? &*certificate : nullptr);
+    TElXMLSignatureResult result = verifier.VerifyAll().at(0);
+    if (!c.problem) {
+      EXPECT_TRUE(result.valid) << c.name;
+      EXPECT_TRUE(result.trust.trusted) << c.name << ": the caller's certificate is trusted as given";
+      continue;
+    }
+    EXPECT_FALSE(result.valid) << c.name;
+    ASSERT_EQ(result.problems.size(), 1u) << c.name << ": " << result.problems.at(0);
+    EXPECT_EQ(result.problems[0], c.problem) << c.name;
+  }
+}
+
+// Signature elements whose values were never computed: each case checks the
+// reason the verifier gives, which comes before any value is compared.
+std::string Unsigned(const std::string& c14n, const std::string& method, const std::string& reference,
+                     const std::string& keyInfo, const std::string& rest = "") {
+  return "<doc xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\" "
+         "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\">"
+         "<a Id=\"a1\">uno</a><b wsu:Id=\"b1\">dos</b><c id=\"dup\"/><d ID=\"dup\"/>" + rest +
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod Algorithm=\"" +
+         c14n + "\"/><SignatureMethod Algorithm=\"" + method + "\"/>" + reference +
+         "</SignedInfo><SignatureValue>AAAA</SignatureValue>" + keyInfo + "</Signature></doc>";
+}
+
+std::string Reference(const std::string& uri, const std::string& transforms = "",
+                      const std::string& digest = "http://www.w3.org/2000/09/xmldsig#sha1") {
+  return "<Reference URI=\"" + uri + "\">" + transforms + "<DigestMethod Algorithm=\"" + digest +
+         "\"/><DigestValue>AAAA</DigestValue></Reference>";
+}
+
+TEST(SignatureVerifier, ReasonsForSignaturesThatDoNotHold) {
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  const std::string rsa = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+  std::string cert = EncodeBase64(ReadPem(Fixture("signer-cert.pem")).certificates.at(0).DER());
+  const std::string x509 = "<KeyInfo><X509Data><X509Certificate>" + cert + "</X509Certificate></X509Data></KeyInfo>";
+  const std::string token_type =
+      "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
+  auto str = [&](const std::string& uri) {
+    return "<KeyInfo><wsse:SecurityTokenReference><wsse:Reference URI=\"" + uri + "\" ValueType=\"" + token_type +
+           "\"/></wsse:SecurityTokenReference></KeyInfo>";
+  };
+  const std::string token = "<wsse:BinarySecurityToken wsu:Id=\"tok\" ValueType=\"" + token_type + "\">" + cert +
+                            "</wsse:BinarySecurityToken>";
+  struct Case {
+    std::string document;
+    std::string problem;  // the first reason given
+    TElXMLReferenceStatus status = TElXMLReferenceStatus::Valid;  // of reference 1, when it has one
+  } cases[] = {
+      // Structure.
+      {"<doc><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue/></Signature></doc>",
+       "Malformed signature: no SignedInfo in Signature"},
+      {Unsigned(c14n, rsa, "", x509), "Malformed signature: no Reference in SignedInfo"},
+      {Unsigned(c14n, rsa, "<Reference URI=\"\"><DigestValue>AAAA</DigestValue></Reference>", x509),
+       "Malformed signature: no DigestMethod in Reference"},
+      {Unsigned(c14n, rsa, Reference("#a1"), x509 + "<Extra/>"), "Malformed signature: unexpected Extra in Signature"},
+      {Unsigned(c14n, rsa, Reference("#a1") + "loose text", x509), "Malformed signature: text in SignedInfo"},
+      {Unsigned(c14n, rsa, "<Reference URI=\"\"><DigestMethod/><DigestValue/></Reference>", x509),
+       "Malformed signature: no Algorithm on DigestMethod"},
+      {Unsigned(c14n, rsa, "<Reference URI=\"\"><DigestMethod Algorithm=\"x\"/><DigestValue>A*</DigestValue></Reference>", x509),
+       "Malformed signature: DigestValue is not base64"},
+      // References.
+      {Unsigned(c14n, rsa, Reference("#missing"), x509), "no element with id \"missing\" in reference 1 (URI \"#missing\")",
+       TElXMLReferenceStatus::Unresolved},
+      {Unsigned(c14n, rsa, Reference("#dup"), x509), "id \"dup\" is not unique in reference 1 (URI \"#dup\")",
+       TElXMLReferenceStatus::Unresolved},
+      {Unsigned(c14n, rsa, "<Reference>" + Reference("").substr(18), x509),
+       "no URI: the data is not in the document in reference 1 (URI \"\")", TElXMLReferenceStatus::Unsupported},
+      {Unsigned(c14n, rsa, Reference("file:///etc/passwd"), x509),
+       "URI outside the document is not fetched in reference 1 (URI \"file:///etc/passwd\")",
+       TElXMLReferenceStatus::Unsupported},
+      {Unsigned(c14n, rsa, Reference("#xpointer(//a)"), x509),
+       "XPointer xpointer(//a) is not supported in reference 1 (URI \"#xpointer(//a)\")",
+       TElXMLReferenceStatus::Unsupported},
+      {Unsigned(c14n, rsa, Reference("#a1", "<Transforms><Transform Algorithm=\"urn:xslt\"/></Transforms>"), x509),
+       "unsupported transform urn:xslt in reference 1 (URI \"#a1\")", TElXMLReferenceStatus::Unsupported},
+      {Unsigned(c14n, rsa, Reference("#b1", "", "http://www.w3.org/2001/04/xmldsig-more#md5"), x509),
+       "unsupported digest method http://www.w3.org/2001/04/xmldsig-more#md5 in reference 1 (URI \"#b1\")",
+       TElXMLReferenceStatus::Unsupported},
+      {Unsigned(c14n, rsa, Reference("#a1"), x509), "digest mismatch in reference 1 (URI \"#a1\")",
+       TElXMLReferenceStatus::DigestMismatch},
+      {Unsigned(c14n, rsa, Reference("#xpointer(id('b1'))"), x509),
+       "digest mismatch in reference 1 (URI \"#xpointer(id('b1'))\")", TElXMLReferenceStatus::DigestMismatch},
+  };
+  for (const Case& c : cases) {
+    auto doc = Load(c.document);
+    TElXMLSignatureResult result = TElXMLSignatureVerifier(*doc).VerifyAll().at(0);
+    EXPECT_FALSE(result.valid) << c.document;
+    ASSERT_FALSE(result.problems.empty()) << c.document;
+    EXPECT_EQ(result.problems[0], c.problem) << c.document;
+    if (!result.references.empty()) {
+      EXPECT_EQ(result.references[0].status, c.status) << c.document;
+    }
+  }
+
+  // The reasons that follow the references': algorithms, then keys, then the value.
+  struct Later {
+    std::string document;
+    std::string problem;
+  } later[] = {
+      {Unsigned("http://www.w3.org/2000/09/xmldsig#minimal", rsa, Reference("#a1"), x509),
+       "unsupported canonicalization method http://www.w3.org/2000/09/xmldsig#minimal"},
+      {Unsigned(c14n, "http://www.w3.org/2001/04/xmldsig-more#rsa-md5", Reference("#a1"), x509),
+       "unsupported signature method http://www.w3.org/2001/04/xmldsig-more#rsa-md5"},
+      {Unsigned(c14n, "http://www.w3.org/2000/09/xmldsig#hmac-sha1", Reference("#a1"), x509),
+       "unsupported signature method http://www.w3.org/2000/09/xmldsig#hmac-sha1"},
+      {Unsigned(c14n, rsa, Reference("#a1"), ""), "No KeyInfo and no certificate given"},
+      {Unsigned(c14n, rsa, Reference("#a1"), "<KeyInfo><KeyName>k</KeyName></KeyInfo>"), "No certificate in KeyInfo"},
+      {Unsigned(c14n, rsa, Reference("#a1"), "<KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo>"),
+       "Invalid certificate in X509Certificate"},
+      {Unsigned(c14n, rsa, Reference("#a1"), str("#a1")), "Security token reference names no binary security token"},
+      {Unsigned(c14n, rsa, Reference("#a1"), str("http://example/token")),
+       "Security token reference to http://example/token is not supported"},
+      {Unsigned(c14n, rsa, Reference("#a1"), str("#tok"), token), "signature value does not verify"},
+      {Unsigned(c14n, rsa, Reference("#a1"), x509), "signature value does not verify"},
+  };
+  for (const Later& c : later) {
+    auto doc = Load(c.document);
+    TElXMLSignatureResult result = TElXMLSignatureVerifier(*doc).VerifyAll().at(0);
+    ASSERT_EQ(result.problems.size(), 2u) << c.document;
+    EXPECT_EQ(result.problems[1], c.problem) << c.document;
+  }
+}
+
+TEST(SignatureVerifier, TrustApartFromValidity) {
+  std::string text = Signed("<doc>x</doc>");
+  TElX509Certificate persona = ReadPem(Fixture("persona.pem")).certificates.at(0);
+  struct Case {
+    const char* anchor;  // PEM fixture, or null for none
+    std::optional<CivilTime> time;
+    bool trusted;
+    const char* reason;
+  } cases[] = {
+      {"ca.pem", std::nullopt, true, ""},
+      {"ca.pem", CivilTime{2050, 6, 1, 0, 0, 0}, false, "certificate has expired"},
+      {"ca.pem", CivilTime{2024, 6, 1, 0, 0, 0}, false, "certificate is not yet valid"},
+      {"persona.pem", std::nullopt, false, "unable to get local issuer certificate"},
+      {"signer-cert.pem", std::nullopt, true, ""},  // an anchor need not be a CA
+      {nullptr, std::nullopt, false, "no trust anchors given"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Load(text);
+    TrustAnchors anchors;
+    if (c.anchor) anchors.AddPemFile(FixturePath(c.anchor));
+    TElXMLSignatureVerifier verifier(*doc);
+    verifier.SetTrustAnchors(&anchors);
+    verifier.SetValidationTime(c.time);
+    TElXMLSignatureResult result = verifier.VerifyAll().at(0);
+    EXPECT_TRUE(result.valid) << c.anchor;
+    EXPECT_EQ(result.trust.trusted, c.trusted) << (c.anchor ? c.anchor : "none");
+    EXPECT_EQ(result.trust.reason, c.reason) << (c.anchor ? c.anchor : "none");
+  }
+}
+
+TEST(ElementCoverage, FirstElementOfTheNameAndEveryOtherMustBeCovered) {
+  auto doc = Load("<r><x:b xmlns:x=\"urn:x\">1</x:b><w><x:b xmlns:x=\"urn:x\">2</x:b></w><c/></r>");
+  TElXMLDOMElement* root = doc->DocumentElement();
+  auto* first = root->FirstChild()->As<TElXMLDOMElement>();
+  auto* wrapper = first->NextSibling()->As<TElXMLDOMElement>();
+  auto* second = wrapper->FirstChild()->As<TElXMLDOMElement>();
+  auto covering = [](TElXMLDOMNode* node, bool valid = true) {
+    TElXMLSignatureResult result;
+    result.valid = valid;
+    TElXMLReferenceResult reference;
+    reference.status = TElXMLReferenceStatus::Valid;
+    reference.covered = node;
+    result.references.push_back(reference);
+    return result;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TElXMLSignatureResult> results;
+    const char* qname;
+    bool covered;
+    int signature;
+    const char* problem;
+  } cases[] = {
+      {"the whole document", {covering(doc.get())}, "x:b", true, 0, ""},
+      {"both, by two signatures", {covering(second), covering(first)}, "x:b", true, 1, ""},
+      {"only the wrapped one", {covering(wrapper)}, "x:b", false, -1, "not covered by a valid signature"},
+      {"only the first", {covering(first)}, "x:b", false, 0,
+       "another element of that name is not covered by a valid signature"},
+      {"an invalid signature", {covering(doc.get(), false)}, "x:b", false, -1, "not covered by a valid signature"},
+      {"no such element", {covering(doc.get())}, "y:b", false, -1, "no element of that name"},
+  };
+  for (const Case& c : cases) {
+    TElXMLElementCoverage coverage = CheckElementCoverage(*doc, Utf8ToUtf16(c.qname), c.results);
+    EXPECT_EQ(coverage.covered, c.covered) << c.name;
+    EXPECT_EQ(coverage.signature, c.signature) << c.name;
+    EXPECT_EQ(coverage.problem, c.problem) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quelvo
