@@ -1,12 +1,11 @@
 // quelvo-tool cert-info: loads a certificate the way the service does and
 // prints what the certificate object extracted from it.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/unicode.h"
 #include "tools/command.h"
+#include "tools/tool_input.h"
 #include "x509cert/x509_certificate.h"
 
 namespace quelvo::tool {
@@ -18,26 +17,6 @@ struct Options {
   std::string password;
   std::string save;
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A password file holds the password on its first line ("-" reads stdin),
-// which keeps it out of the process list.
-std::string ReadPasswordFile(const std::string& path) {
-  std::string text;
-  if (path == "-") {
-    for (int c; (c = std::getchar()) != EOF && c != '\n';) text += static_cast<char>(c);
-  } else {
-    text = ReadText(path);
-    text = text.substr(0, text.find('\n'));
-  }
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
-}
 
 Options Parse(const std::vector<std::string>& args) {
   Options options;
@@ -68,7 +47,7 @@ bool Load(TX509Certificate& certificate, const Options& o) {
   const std::u16string value = Utf8ToUtf16(o.value);
   if (o.source == "--pfx") return certificate.LoadFromPfx(value, Utf8ToUtf16(o.password));
   if (o.source == "--file") return certificate.LoadFromFile(value);
-  if (o.source == "--base64") return certificate.LoadFromBase64(Utf8ToUtf16(ReadText(o.value)));
+  if (o.source == "--base64") return certificate.LoadFromBase64(Utf8ToUtf16(ReadFile(o.value)));
   if (o.source == "--store-cn") return certificate.LoadByCommonName(value);
   return certificate.LoadByRUT(value);
 }

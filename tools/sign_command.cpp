@@ -1,49 +1,30 @@
 // quelvo-tool sign: signs a document as the signing action does (or through
 // the stream form of SignXml) and writes the signed text in UTF-8.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-#include "platform/unicode.h"
 #include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
+#include "tools/tool_input.h"
 #include "x509cert/x509_certificate.h"
 #include "x509cert/x509_signer.h"
 
 namespace quelvo::tool {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Options {
-  std::string pfx, password, form = "component", document;
+  SigningKeyOptions key;
+  std::string form = "component", document;
 };
 
 Options Parse(const std::vector<std::string>& args) {
   Options o;
-  bool have_password = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
+    if (o.key.Take(args, i)) continue;
+    if (a == "--form") {
       if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + a);
-      return args[++i];
-    };
-    if (a == "--pfx") {
-      o.pfx = value();
-    } else if (a == "--password") {
-      o.password = value();
-      have_password = true;
-    } else if (a == "--password-file") {  // keeps the password out of the process list
-      std::string text = ReadFile(value());
-      o.password = text.substr(0, text.find_first_of("\r\n"));
-      have_password = true;
-    } else if (a == "--form") {
-      o.form = value();
+      o.form = args[++i];
       if (o.form != "component" && o.form != "stream") throw std::runtime_error("--form is component or stream");
     } else if (o.document.empty()) {
       o.document = a;
@@ -51,7 +32,7 @@ Options Parse(const std::vector<std::string>& args) {
       throw std::runtime_error("unexpected argument " + a);
     }
   }
-  if (o.pfx.empty() || !have_password || o.document.empty())
+  if (!o.key.Complete() || o.document.empty())
     throw std::runtime_error("usage: quelvo-tool sign --pfx FILE --password PASS [--form component|stream] DOC");
   return o;
 }
@@ -59,10 +40,7 @@ Options Parse(const std::vector<std::string>& args) {
 int Run(const std::vector<std::string>& args) {
   Options o = Parse(args);
   TX509Certificate cert;
-  if (!cert.LoadFromPfx(Utf8ToUtf16(o.pfx), Utf8ToUtf16(o.password))) {
-    std::fputs("No se pudo cargar PFX\n", stderr);
-    return 1;
-  }
+  if (!LoadSigningCertificate(o.key, cert)) return 1;
   if (!cert.HasPrivateKey()) {
     std::fputs("Certificado no tiene clave privada\n", stderr);
     return 1;
@@ -81,12 +59,11 @@ int Run(const std::vector<std::string>& args) {
     xml.SetActive(true);
     signed_text = signer.SignXml(xml);
   }
-  std::string out = Utf16ToUtf8(signed_text);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteUtf8(signed_text);
   return 0;
 }
 
-const Registrar registrar({"sign", "--pfx FILE (--password PASS | --password-file FILE) [--form component|stream] DOC", Run});
+const Registrar registrar({"sign", "--pfx FILE (--password PASS | --password-file FILE|-) [--form component|stream] DOC", Run});
 
 }  // namespace
 }  // namespace quelvo::tool

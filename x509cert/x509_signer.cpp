@@ -85,10 +85,11 @@ std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() {
   return generator;
 }
 
-void TX509Signer::PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references) {
+void TX509Signer::PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
+                                           TElXMLDOMElement* uriNode) {
   auto reference = std::make_unique<TElXMLReference>();
   reference->SetDigestMethod(DigestMethod);
-  reference->SetURINode(FXMLDocument.DocumentElement());
+  reference->SetURINode(uriNode ? uriNode : FXMLDocument.DocumentElement());
   reference->SetURI(u"");
   reference->TransformChain().Add(std::make_unique<TElXMLEnvelopedSignatureTransform>());
   references.Add(std::move(reference));

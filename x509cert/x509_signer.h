@@ -3,10 +3,12 @@
 // working documents, and signs whole documents with an enveloped signature.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/date_time.h"
 #include "platform/stream.h"
 #include "platform/xml_document/xml_document.h"
 #include "x509cert/funciones.h"
@@ -58,6 +60,17 @@ class TX509Signer {
   static std::u16string EscXmlFirmaIso(std::u16string_view source) {
     return EscapeLatin1UpperHalf(source);
   }
+  // Stamps "TmstFirma" into the document-type element unless the root's
+  // first element is "Caratula", signs the last "CFE" child of the root (or
+  // the root) and returns the signed document as one line without
+  // declaration. A document already signed at its root comes back as the
+  // component's text, unchanged. `xml` holds the signed document afterwards.
+  std::u16string SignXmlEFact(TXMLDocument& xml);
+  // Flattens the document (no tabs or line breaks), signs its root and
+  // returns the canonical signed document as one line without declaration.
+  std::u16string SignXmlDGI(TXMLDocument& xml);
+  // The time of the "TmstFirma" stamp, in UTC.
+  std::function<CivilTime()> UtcClock = NowUtc;
 
   TX509Certificate Cert;
   TXMLDocument XML;  // scratch component
@@ -75,9 +88,12 @@ class TX509Signer {
  private:
   // A signature generator with this signer's settings and events.
   std::unique_ptr<TElXMLSigner> MakeGenerator();
-  // Digests the document element of FXMLDocument into a one-reference list
-  // handed to `generator`, which gets the key data too.
-  void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references);
+  // Digests `uriNode` (null: the document element of FXMLDocument) into a
+  // one-reference list handed to `generator`, which gets the key data too.
+  void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
+                                TElXMLDOMElement* uriNode = nullptr);
+  // The last child of the root named exactly "CFE", else the root.
+  static TElXMLDOMElement* FindCFENode(const TElXMLDOMDocument& document);
 };
 
 }  // namespace quelvo
