@@ -3,7 +3,9 @@
 # the web server runs it) against one `xmlsec1 --sign` with the same PKCS #12
 # file on the same document (with a signature template), alternating runs.
 # Prints the median time ratio and the peak memory of both, for a small CFE
-# and for a submission envelope of about 6 MB.
+# and for a submission envelope of about 6 MB; then `quelvo-tool sign-cfe` on
+# a 6 MB envelope (its last CFE is signed) against xmlsec1 signing a template
+# over that same CFE.
 #   bench/sign-vs-xmlsec1.sh [RUNS]      (build dir: $QUELVO_BINARY_DIR or build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +39,23 @@ with_template() {
   local root_end
   root_end=$(grep -o '</[^>]*>[[:space:]]*$' "$1" | tail -1)
   sed "\$s|$root_end|$template$root_end|" "$1"
+}
+
+# The envelope with the last CFE given an ID and a template referring to it
+# put in as that CFE's last child.
+with_cfe_template() {
+  local template='<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI="#cfe-last"><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>'
+  awk -v t="$template" '{ line[NR] = $0 }
+    END {
+      for (i = NR; i > 0; i--) if (line[i] ~ /<\/CFE>/) { last = i; break }
+      for (i = last; i > 0; i--) if (line[i] ~ /<CFE[ >]/) { first = i; break }
+      for (i = 1; i <= NR; i++) {
+        l = line[i]
+        if (i == first) sub(/<CFE/, "<CFE ID=\"cfe-last\"", l)
+        if (i == last) sub(/<\/CFE>/, t "</CFE>", l)
+        print l
+      }
+    }' "$1"
 }
 
 # A multipart/form-data body carrying the document as its one file.
@@ -74,23 +93,37 @@ quelvo_once() {
     QUELVO_CONFIG_DIR="$work" "$build/quelvo"
 }
 
-xmlsec1_once() {
-  measure /dev/null /dev/null xmlsec1 --sign --pkcs12 "$certs/signer.p12" --pwd quelvo-test --output "$work/xmlsec1.out" "$work/template.xml"
+sign_cfe_once() {
+  measure /dev/null "$work/quelvo.out" "$build/quelvo-tool" sign-cfe --pfx "$certs/signer.p12" --password quelvo-test "$work/doc.xml"
 }
 
+xmlsec1_once() {
+  measure /dev/null /dev/null xmlsec1 --sign --pkcs12 "$certs/signer.p12" --pwd quelvo-test "${xmlsec1_options[@]}" \
+    --output "$work/xmlsec1.out" "$work/template.xml"
+}
+
+# compare LABEL DOC [cfe]: the Firmar request, or with "cfe" quelvo-tool sign-cfe.
 compare() {
-  local label=$1 doc=$2
-  with_template "$doc" >"$work/template.xml"
-  multipart_body "$doc" >"$work/body"
-  quelvo_once >/dev/null  # warm the page cache for both
+  local label=$1 doc=$2 quelvo=quelvo_once
+  xmlsec1_options=()
+  if [ "${3:-}" = cfe ]; then
+    quelvo=sign_cfe_once
+    cp "$doc" "$work/doc.xml"
+    with_cfe_template "$doc" >"$work/template.xml"
+    xmlsec1_options=(--id-attr:ID http://cfe.dgi.gub.uy:CFE)
+  else
+    with_template "$doc" >"$work/template.xml"
+    multipart_body "$doc" >"$work/body"
+  fi
+  $quelvo >/dev/null  # warm the page cache for both
   xmlsec1_once >/dev/null
   grep -q '</Signature>' "$work/quelvo.out" || { echo "quelvo did not sign $label:"; head -c 600 "$work/quelvo.out"; exit 1; }
   : >"$work/pairs"
   for ((i = 0; i < runs; i++)); do
     if ((i % 2)); then
-      x=$(xmlsec1_once); q=$(quelvo_once)
+      x=$(xmlsec1_once); q=$($quelvo)
     else
-      q=$(quelvo_once); x=$(xmlsec1_once)
+      q=$($quelvo); x=$(xmlsec1_once)
     fi
     echo "$q $x" >>"$work/pairs"
   done
@@ -116,3 +149,5 @@ cp examples/cfe.xml "$work/small.xml"
 echo "runs per document: $runs (alternating); ratio = quelvo time / xmlsec1 time"
 compare "small CFE" "$work/small.xml"
 [ -n "${BENCH_SMALL_ONLY:-}" ] || compare "6 MB envelope" "$work/large.xml"
+[ -n "${BENCH_SMALL_ONLY:-}" ] || { bench/make-envelope.sh 6000000 >"$work/cfe-envelope.xml"
+  compare "sign-cfe, 6 MB envelope, last CFE" "$work/cfe-envelope.xml" cfe; }

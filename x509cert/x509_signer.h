@@ -94,6 +94,10 @@ class TX509Signer {
                                 TElXMLDOMElement* uriNode = nullptr);
   // The last child of the root named exactly "CFE", else the root.
   static TElXMLDOMElement* FindCFENode(const TElXMLDOMDocument& document);
+  // Signs `node` of FXMLDocument, writes the document in the `output` form
+  // into `xml` and returns it as one line without declaration.
+  std::u16string SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
+                                   TElXMLCanonicalizationMethod output);
 };
 
 }  // namespace quelvo

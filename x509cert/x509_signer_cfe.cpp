@@ -121,6 +121,21 @@ TElXMLDOMElement* TX509Signer::FindCFENode(const TElXMLDOMDocument& document) {
   return found;
 }
 
+std::u16string TX509Signer::SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
+                                              TElXMLCanonicalizationMethod output) {
+  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
+  TElXMLReferenceList references;
+  PrepareDocumentReference(*generator, references, node);
+  generator->GenerateSignature();
+  generator->Signature().SetSignaturePrefix(u"");
+  generator->Save(node);
+  UnwrapBase64(generator->Signature().XMLElement());
+
+  std::u16string text = SaveAsUtf8Text(FXMLDocument, output);
+  ReloadComponent(xml, text);
+  return OneLineWithoutDeclaration(text);
+}
+
 std::u16string TX509Signer::SignXmlEFact(TXMLDocument& xml) {
   if (!xml.Active()) xml.SetActive(true);
   if (FindSignatureNode(xml.DocumentElement())) return xml.Text();
@@ -136,18 +151,7 @@ std::u16string TX509Signer::SignXmlEFact(TXMLDocument& xml) {
   if (first->TagName() != u"Caratula") StampSigningTime(FXMLDocument, first, TimestampText(UtcClock()));
   RemoveIndentationLineBreaks(root);
 
-  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
-  TElXMLDOMElement* uri_node = FindCFENode(FXMLDocument);
-  TElXMLReferenceList references;
-  PrepareDocumentReference(*generator, references, uri_node);
-  generator->GenerateSignature();
-  generator->Signature().SetSignaturePrefix(u"");
-  generator->Save(uri_node);
-  UnwrapBase64(generator->Signature().XMLElement());
-
-  std::u16string text = SaveAsUtf8Text(FXMLDocument, xcmNone);
-  ReloadComponent(xml, text);
-  return OneLineWithoutDeclaration(text);
+  return SignNodeAsOneLine(xml, FindCFENode(FXMLDocument), xcmNone);
 }
 
 std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) {
@@ -162,17 +166,7 @@ std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) {
   LoadEngineDocument(xml, FXMLDocument);
   TElXMLDOMElement* root = FXMLDocument.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
-  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
-  TElXMLReferenceList references;
-  PrepareDocumentReference(*generator, references, root);
-  generator->GenerateSignature();
-  generator->Signature().SetSignaturePrefix(u"");
-  generator->Save(root);
-  UnwrapBase64(generator->Signature().XMLElement());
-
-  std::u16string text = SaveAsUtf8Text(FXMLDocument, xcmCanon);
-  ReloadComponent(xml, text);
-  return OneLineWithoutDeclaration(text);
+  return SignNodeAsOneLine(xml, root, xcmCanon);
 }
 
 }  // namespace quelvo
