@@ -122,12 +122,18 @@ const SingleByteCharset& SingleByteCharset::Latin1() {
 }
 
 const SingleByteCharset& SingleByteCharset::Ansi() {
-  static const SingleByteCharset* ansi = [] {
-    const char* setting = std::getenv("QUELVO_ANSI_CODEPAGE");
-    const SingleByteCharset* found = Find(setting && *setting ? setting : "windows-1252");
-    return found ? found : Find("windows-1252");
-  }();
-  return *ansi;
+  // The setting is looked at on every call, since a persistent process takes
+  // it from each request; the table for the last name is kept at hand.
+  const char* setting = std::getenv("QUELVO_ANSI_CODEPAGE");
+  std::string_view name = setting && *setting ? setting : "windows-1252";
+  thread_local std::string last_name;
+  thread_local const SingleByteCharset* last = nullptr;
+  if (!last || name != last_name) {
+    const SingleByteCharset* found = Find(name);
+    last = found ? found : Find("windows-1252");
+    last_name = name;
+  }
+  return *last;
 }
 
 bool SingleByteCharset::FromUnicode(char16_t ch, unsigned char& byte) const {

@@ -16,7 +16,8 @@ class SingleByteCharset {
   // Tables are built once per name and live for the whole process.
   static const SingleByteCharset* Find(std::string_view name);
   static const SingleByteCharset& Latin1();
-  // The host's ANSI code page: QUELVO_ANSI_CODEPAGE, default windows-1252.
+  // The host's ANSI code page: QUELVO_ANSI_CODEPAGE as it is at the time of
+  // the call, default windows-1252.
   static const SingleByteCharset& Ansi();
 
   // Canonical lower-case name, e.g. "iso-8859-1", "windows-1252".

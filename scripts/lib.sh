@@ -14,9 +14,9 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev openssl)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev openssl libfcgi-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
-               lighttpd curl xmlsec1 default-jdk-headless clang time)
+               lighttpd curl xmlsec1 default-jdk-headless clang time apache2-utils wrk)
 SERVE_PACKAGES=(lighttpd curl)
 
 # Configures and builds into build/ (or $1).

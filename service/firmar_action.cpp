@@ -13,7 +13,7 @@ namespace quelvo {
 
 void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, TWebResponse& response,
                                          bool&) {
-  Cert = std::make_unique<TX509Certificate>();
+  Cert = std::make_shared<TX509Certificate>();
   Signer = std::make_unique<TX509Signer>();
   std::u16string filename, password;
   if (!FirmarLoadConfiguration(response, filename, password)) return;
@@ -75,6 +75,16 @@ bool TWebModule1::FirmarCheckCertificateFile(TWebResponse& response, const std::
 // not load or brings no private key.
 bool TWebModule1::FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
                                         const std::u16string& password) {
+  // The file's state is taken before the load: a file replaced meanwhile no
+  // longer matches it and is loaded again by the next request.
+  std::optional<TPfxFileState> state;
+  if (certificates_) state = TPfxFileState::Of(PathFromText(filename), password);
+  if (state) {
+    if (std::shared_ptr<TX509Certificate> cached = certificates_->Find(*state)) {
+      Cert = std::move(cached);
+      return true;
+    }
+  }
   if (!Cert->LoadFromPfx(filename, password)) {
     response.SetContent(u"No se pudo cargar PFX");
     return false;
@@ -83,6 +93,7 @@ bool TWebModule1::FirmarLoadCertificate(TWebResponse& response, const std::u16st
     response.SetContent(u"Certificado no tiene clave privada");
     return false;
   }
+  if (state) certificates_->Store(*state, Cert);
   return true;
 }
 

@@ -29,6 +29,7 @@ void TWebApplication::Run(const CgiVariables& variables, TStream& input, TStream
     TWebRequest request(variables, input);
     TWebResponse response(request.ProtocolVersion());
     std::unique_ptr<TWebModule1> module = factory_();
+    module->UseCertificateCache(&certificates_);
     module->DispatchAction(request, response, output);
   } catch (const EWriteError&) {
     // Standard output is closed: the answer cannot arrive anyway.

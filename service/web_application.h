@@ -1,10 +1,13 @@
-// The CGI application: registers the web module class and runs the one
-// request cycle of the process, from reading the request to the last byte.
+// The web application: registers the web module class and runs the request
+// cycle, from reading the request to the last byte: once in a CGI process,
+// once per request in a persistent one. Only the signing certificate is
+// kept from one request to the next.
 #pragma once
 
 #include <memory>
 
 #include "platform/stream.h"
+#include "service/certificate_cache.h"
 #include "service/web_module.h"
 #include "service/web_request.h"
 
@@ -26,6 +29,7 @@ class TWebApplication {
 
  private:
   ModuleFactory factory_ = nullptr;
+  TCertificateCache certificates_;
 };
 
 }  // namespace quelvo

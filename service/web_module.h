@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "service/certificate_cache.h"
 #include "service/path_pattern.h"
 #include "service/web_request.h"
 #include "service/web_response.h"
@@ -36,6 +37,11 @@ class TWebModule1 {
 
   const std::vector<TWebActionItem>& Actions() const { return actions_; }
 
+  // Where the signing action keeps its certificate between requests; the
+  // application's, which outlives the module. Without one, every signing
+  // request loads the PKCS #12 file.
+  void UseCertificateCache(TCertificateCache* cache) { certificates_ = cache; }
+
   // The first enabled action whose path matches, else the default action.
   TWebActionItem& ActionFor(std::u16string_view path);
 
@@ -63,9 +69,10 @@ class TWebModule1 {
   // The document the signing action fills and hands to the signer; it
   // parses without keeping white-space-only text.
   TXMLDocument xml;
-  // Made by the signing action on every run.
-  std::unique_ptr<TX509Certificate> Cert;
+  // Made by the signing action on every run; Cert may come from the cache.
+  std::shared_ptr<TX509Certificate> Cert;
   std::unique_ptr<TX509Signer> Signer;
+  TCertificateCache* certificates_ = nullptr;
 };
 
 }  // namespace quelvo

@@ -7,12 +7,15 @@
 # e2e_start sets E2E_URL (http://127.0.0.1:PORT/quelvo), E2E_CONFIG_DIR (the
 # program's QUELVO_CONFIG_DIR, empty at first) and E2E_WORK_DIR (scratch
 # space removed on exit). Extra environment for the program can be given as
-# QUELVO_ANSI_CODEPAGE before e2e_start.
+# QUELVO_ANSI_CODEPAGE before e2e_start. E2E_MODE=fastcgi serves through
+# lighttpd's FastCGI module with E2E_FASTCGI_PROCESSES persistent processes
+# (default 2) instead of CGI; the tests expect the same bytes either way.
 set -euo pipefail
 
 QUELVO_SOURCE_DIR=${QUELVO_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 QUELVO_BINARY_DIR=${QUELVO_BINARY_DIR:-$QUELVO_SOURCE_DIR/build}
 
+E2E_MODE=${E2E_MODE:-cgi}
 E2E_PID=""
 E2E_FAILURES=0
 E2E_PASSES=0
@@ -36,7 +39,9 @@ e2e_start() {
   local attempt port
   for attempt in $(seq 1 20); do
     port=$((20000 + RANDOM % 40000))
-    "$QUELVO_SOURCE_DIR/scripts/lighttpd-conf.sh" "$port" "$QUELVO_BINARY_DIR/quelvo" \
+    local mode_args=()
+    [ "$E2E_MODE" = fastcgi ] && mode_args=(--fastcgi="${E2E_FASTCGI_PROCESSES:-2}")
+    "$QUELVO_SOURCE_DIR/scripts/lighttpd-conf.sh" "${mode_args[@]}" "$port" "$QUELVO_BINARY_DIR/quelvo" \
       "$E2E_CONFIG_DIR" "$E2E_WORK_DIR/server" >"$E2E_WORK_DIR/lighttpd.conf"
     lighttpd -D -f "$E2E_WORK_DIR/lighttpd.conf" 2>>"$E2E_WORK_DIR/lighttpd.stderr" &
     E2E_PID=$!
@@ -60,6 +65,11 @@ e2e_start() {
   echo "lighttpd did not start:" >&2
   cat "$E2E_WORK_DIR/lighttpd.stderr" "$E2E_WORK_DIR/server/error.log" >&2 2>/dev/null || true
   exit 1
+}
+
+# The process ids of the program's FastCGI processes, sorted, one a line.
+e2e_fastcgi_pids() {
+  { pgrep -P "$E2E_PID" || true; } | sort
 }
 
 e2e_kill_server() {

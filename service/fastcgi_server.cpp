@@ -1,0 +1,53 @@
+#include "service/fastcgi_server.h"
+
+#include <fcgiapp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "service/fastcgi_stream.h"
+#include "service/request_settings.h"
+
+namespace quelvo {
+namespace {
+
+CgiVariables RequestVariables(FCGX_ParamArray params) {
+  return [params](const std::string& name) -> std::optional<std::string> {
+    const char* value = FCGX_GetParam(name.c_str(), params);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+}  // namespace
+
+bool IsFastCgiListener() {
+  // A socket with no peer is a listener; a pipe, a file or a connected
+  // socket is standard CGI input. Asking the library instead would install
+  // its signal handlers in CGI processes too.
+  sockaddr_storage address;
+  socklen_t length = sizeof address;
+  return ::getpeername(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &length) != 0 && errno == ENOTCONN;
+}
+
+int ServeFastCgi(TWebApplication& application) {
+  if (FCGX_Init() != 0) return 1;
+  FCGX_Request request;
+  if (FCGX_InitRequest(&request, STDIN_FILENO, 0) != 0) return 1;
+  while (FCGX_Accept_r(&request) >= 0) {
+    {
+      TRequestSettings settings(request.envp);
+      TFastCgiStream input(request.in);
+      TFastCgiStream output(request.out);
+      application.Run(RequestVariables(request.envp), input, output);
+    }
+    FCGX_Finish_r(&request);
+  }
+  FCGX_Free(&request, 1);
+  return 0;
+}
+
+}  // namespace quelvo

@@ -1,0 +1,20 @@
+// The persistent mode: when the web server starts the program as a FastCGI
+// application, one process answers request after request with the same
+// application object, exactly as the CGI program answers its one request.
+#pragma once
+
+#include "service/web_application.h"
+
+namespace quelvo {
+
+// True when standard input is a listening socket, which is how a web server
+// or spawner hands a FastCGI application its connections.
+bool IsFastCgiListener();
+
+// Accepts and answers requests until the listener fails or the process is
+// asked to stop (SIGTERM lets the request in hand finish). The request's
+// variables come from the request alone, never from the process
+// environment. Returns the process's exit code.
+int ServeFastCgi(TWebApplication& application);
+
+}  // namespace quelvo
