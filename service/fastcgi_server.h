@@ -12,7 +12,7 @@ namespace quelvo {
 bool IsFastCgiListener();
 
 // Accepts and answers requests until the listener fails or the process is
-// asked to stop (SIGTERM lets the request in hand finish). The request's
+// asked to stop (SIGTERM). The request's
 // variables come from the request alone, never from the process
 // environment. Returns the process's exit code.
 int ServeFastCgi(TWebApplication& application);
