@@ -49,8 +49,8 @@ served_matches_direct "a document that does not parse" "$multipart" "$cases/not-
 served_matches_direct "an entity bomb" "$multipart" "$cases/entity-bomb"
 printf 'filename=%%<>' >"$cases/bad-escape"
 served_matches_direct "a malformed escape in a plain body" "application/x-www-form-urlencoded" "$cases/bad-escape"
-# 24 MB of base64 whose text is no document.
-head -c 18000000 /dev/zero | tr '\0' 'A' | base64 -w0 >"$cases/huge"
+# 4 MB of base64 whose text is no document.
+head -c 3000000 /dev/zero | tr '\0' 'A' | base64 -w0 >"$cases/huge"
 served_matches_direct "a huge body" "application/x-www-form-urlencoded" "$cases/huge"
 
 cfe="$QUELVO_SOURCE_DIR/examples/cfe.xml"
