@@ -54,8 +54,9 @@ head -c 3000000 /dev/zero | tr '\0' 'A' | base64 -w0 >"$cases/huge"
 served_matches_direct "a huge body" "application/x-www-form-urlencoded" "$cases/huge"
 
 cfe="$QUELVO_SOURCE_DIR/examples/cfe.xml"
+e2e_request -F "file=@$cfe" "$E2E_URL/Firmar" >"$E2E_WORK_DIR/good"
 e2e_expect "a good document is signed afterwards" "200 signed" \
-  "$(e2e_request -F "file=@$cfe" "$E2E_URL/Firmar" | grep -q '<SignatureValue>' && echo '200 signed')"
+  "$(head -c 4 "$E2E_WORK_DIR/good")$(grep -q '<SignatureValue>' "$E2E_WORK_DIR/good" && echo signed)"
 if [ "$E2E_MODE" = fastcgi ]; then
   e2e_expect "by the same process, which never stopped" "$processes_before" "$(e2e_fastcgi_pids)"
 fi
