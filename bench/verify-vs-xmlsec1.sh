@@ -21,15 +21,7 @@ trap 'rm -rf "$work"' EXIT
 bash bench/make-envelope.sh 6000000 >"$work/envelope.xml"
 cp examples/cfe.xml "$work/small.xml"
 
-# Runs one command under GNU time; prints "wall-ns cpu-seconds peak-KiB".
-measure() {
-  local start end user sys rss
-  start=$(date +%s%N)
-  /usr/bin/time -f "%U %S %M" -o "$work/usage" "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  read -r user sys rss <"$work/usage"
-  echo "$((end - start)) $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $rss"
-}
+source bench/side-by-side.sh
 
 compare() {
   local label=$1 doc=$2 signed=$work/signed-$1.xml
@@ -43,22 +35,7 @@ compare() {
     read -r xt xc xm < <(measure xmlsec1 --verify --trusted-pem "$certs/ca.pem" "$signed")
     echo "$qt $xt $qm $xm $qc $xc" >>"$work/results"
   done
-  awk -v label="$label" -v size="$(stat -c %s "$signed")" '
-    { q[NR] = $1; x[NR] = $2; r[NR] = $1 / $2; qm[NR] = $3; xm[NR] = $4
-      qc[NR] = $5; xc[NR] = $6; rc[NR] = $6 > 0 ? $5 / $6 : 1 }
-    function median(a, n,   i, j, t) {
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j-1] > a[j]; j--) { t = a[j]; a[j] = a[j-1]; a[j-1] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    END {
-      n = NR
-      printf "%s: %d bytes, %d runs each, alternating\n", label, size, n
-      printf "  quelvo-tool verify: median %.1f ms wall, %.3f s CPU, peak %d KiB\n", median(q, n) / 1e6, median(qc, n), median(qm, n)
-      printf "  xmlsec1 --verify:   median %.1f ms wall, %.3f s CPU, peak %d KiB\n", median(x, n) / 1e6, median(xc, n), median(xm, n)
-      printf "  time ratio (median of per-run wall ratios): %.3f (target <= 0.5)\n", median(r, n)
-      printf "  CPU ratio (median of per-run ratios): %.3f\n", median(rc, n)
-      printf "  memory ratio: %.3f\n", median(qm, n) / median(xm, n)
-    }' "$work/results"
+  summarize "$work/results" "$label: $(stat -c %s "$signed") bytes" "quelvo-tool verify" "xmlsec1 --verify" " (target <= 0.5)"
 }
 
 compare "small CFE" "$work/small.xml"
