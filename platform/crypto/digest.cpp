@@ -30,3 +30,31 @@ std::string ComputeDigest(DigestAlgorithm algorithm, std::string_view data) {
 }
 
 }  // namespace quelvo
+
+namespace quelvo {
+
+struct IncrementalDigest::Impl {
+  crypto_detail::EvpMdCtxPtr ctx;
+};
+
+IncrementalDigest::IncrementalDigest(DigestAlgorithm algorithm) : impl_(std::make_unique<Impl>()) {
+  using namespace crypto_detail;
+  impl_->ctx.reset(EVP_MD_CTX_new());
+  if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), DigestOf(algorithm), nullptr) != 1)
+    RaiseOpenSslError("Digest failed");
+}
+
+IncrementalDigest::~IncrementalDigest() = default;
+
+void IncrementalDigest::Update(std::string_view data) {
+  if (EVP_DigestUpdate(impl_->ctx.get(), data.data(), data.size()) != 1) crypto_detail::RaiseOpenSslError("Digest failed");
+}
+
+std::string IncrementalDigest::Final() {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_DigestFinal_ex(impl_->ctx.get(), out, &size) != 1) crypto_detail::RaiseOpenSslError("Digest failed");
+  return std::string(reinterpret_cast<const char*>(out), size);
+}
+
+}  // namespace quelvo

@@ -32,8 +32,12 @@ TEST(Digest, KnownAnswers) {
         Case{DigestAlgorithm::SHA384,
              "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
         Case{DigestAlgorithm::SHA512,
-             "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"}})
+             "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"}}) {
     EXPECT_EQ(Hex(ComputeDigest(c.algorithm, "abc")), c.hex);
+    IncrementalDigest pieces(c.algorithm);
+    for (const char* piece : {"a", "", "bc"}) pieces.Update(piece);
+    EXPECT_EQ(Hex(pieces.Final()), c.hex);
+  }
 }
 
 TEST(PrivateKey, SignsLikeOpensslAndExposesItsPublicPart) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crypto/digest.h"
 #include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo {
@@ -23,5 +24,8 @@ struct TElXMLReferenceNodeSet {
 // the set is written and back in its place afterwards.
 std::string CanonicalizeNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                                 std::u16string_view prefixList);
+// The digest of that canonical form, hashed as it is written.
+std::string DigestNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
+                          std::u16string_view prefixList, DigestAlgorithm algorithm);
 
 }  // namespace quelvo

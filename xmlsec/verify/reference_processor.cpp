@@ -49,34 +49,39 @@ TElXMLReferenceNodeSet Select(const TElXMLReferenceInfo& reference, TElXMLDOMDoc
   return {ElementById(fragment, ids), false, nullptr};
 }
 
-// The data between transforms: nodes, or octets once a canonicalisation
-// has written them.
+// The data between transforms: nodes, or nodes a canonicalisation writes
+// out when the next transform or the digest needs them.
 class TransformData {
  public:
   explicit TransformData(TElXMLReferenceNodeSet nodes) : nodes_(nodes) {}
 
-  // The nodes; octets are parsed again (safely, as any input) into a
-  // document of their own.
+  // The nodes; written data is parsed again (safely, as any input) into a
+  // document of its own.
   TElXMLReferenceNodeSet& Nodes() {
-    if (octets_) {
-      reparsed_ = std::make_unique<TElXMLDOMDocument>();
-      TMemoryStream stream(std::move(*octets_));
-      octets_.reset();
-      reparsed_->LoadFromStream(stream);
+    if (written_) {
+      TMemoryStream stream(CanonicalizeNodeSet(nodes_, method_, prefixList_));
+      auto reparsed = std::make_unique<TElXMLDOMDocument>();
+      reparsed->LoadFromStream(stream);
+      reparsed_ = std::move(reparsed);
       nodes_ = {reparsed_.get(), true, nullptr};
+      written_ = false;
     }
     return nodes_;
   }
-  void SetOctets(std::string octets) { octets_ = std::move(octets); }
-  // Nodes left at the end are written as Canonical XML 1.0.
-  std::string Octets() {
-    if (!octets_) return CanonicalizeNodeSet(nodes_, xcmCanon, u"");
-    return std::move(*octets_);
+  void Canonicalize(TElXMLCanonicalizationMethod method, const std::u16string& prefixList) {
+    Nodes();
+    written_ = true;
+    method_ = method;
+    prefixList_ = prefixList;
   }
+  // Nodes left at the end are written as Canonical XML 1.0.
+  std::string Digest(DigestAlgorithm algorithm) { return DigestNodeSet(nodes_, method_, prefixList_, algorithm); }
 
  private:
   TElXMLReferenceNodeSet nodes_;
-  std::optional<std::string> octets_;
+  bool written_ = false;
+  TElXMLCanonicalizationMethod method_ = xcmCanon;
+  std::u16string prefixList_;
   std::unique_ptr<TElXMLDOMDocument> reparsed_;
 };
 
@@ -107,10 +112,9 @@ TElXMLReferenceResult ProcessReference(const TElXMLReferenceInfo& reference, TEl
       std::optional<TElXMLCanonicalizationMethod> method = CanonicalizationMethodByUri(transform.algorithm);
       if (!method || *method == xcmMinCanon)
         Unsupported("unsupported transform " + Utf16ToUtf8(transform.algorithm));
-      TElXMLReferenceNodeSet& nodes = data.Nodes();
-      data.SetOctets(CanonicalizeNodeSet(nodes, *method, transform.prefixList));
+      data.Canonicalize(*method, transform.prefixList);
     }
-    if (ComputeDigest(*algorithm, data.Octets()) == reference.digestValue) {
+    if (data.Digest(*algorithm) == reference.digestValue) {
       result.status = TElXMLReferenceStatus::Valid;
     } else {
       result.status = TElXMLReferenceStatus::DigestMismatch;
