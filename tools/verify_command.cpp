@@ -13,6 +13,7 @@
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "tools/command.h"
+#include "tools/tool_input.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/x509_name_text.h"
 #include "xmlsec/verify/element_coverage.h"
@@ -51,7 +52,7 @@ Options Parse(const std::vector<std::string>& args) {
     else if (a == "--cert") o.cert = value();
     else if (a == "--element") o.element = value();
     else if (a == "--time") o.time = ParseTime(value());
-    else if (o.document.empty() && !a.empty() && a[0] != '-') o.document = a;
+    else if (o.document.empty() && (a == "-" || (!a.empty() && a[0] != '-'))) o.document = a;
     else throw std::runtime_error("unexpected argument " + a);
   }
   if (o.document.empty()) throw std::runtime_error(std::string("usage: quelvo-tool verify ") + kUsage);
@@ -79,14 +80,11 @@ int Run(const std::vector<std::string>& args) {
   }
   std::optional<TElX509Certificate> certificate;
   if (!o.cert.empty()) {
-    TMemoryStream file;
-    file.LoadFromFile(o.cert);
-    certificate = ReadCertificateAuto(file.Data());
+    certificate = ReadCertificateAuto(ReadFile(o.cert));
     if (!certificate) throw std::runtime_error("No certificate in \"" + o.cert + "\"");
   }
 
-  TMemoryStream input;
-  input.LoadFromFile(o.document);
+  TMemoryStream input(ReadFile(o.document));
   TElXMLDOMDocument document;
   document.LoadFromStream(input);
 
