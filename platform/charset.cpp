@@ -116,6 +116,13 @@ const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
   return result;
 }
 
+bool IsUtf8CharsetName(std::string_view name) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  std::string folded;
+  for (char c : name) folded.push_back(lower(c));
+  return folded == "utf-8" || folded == "utf8";
+}
+
 const SingleByteCharset& SingleByteCharset::Latin1() {
   static const SingleByteCharset* latin1 = Find("iso-8859-1");
   return *latin1;

@@ -42,6 +42,9 @@ class SingleByteCharset {
   std::unordered_map<char16_t, unsigned char> from_unicode_;
 };
 
+// True for the names of UTF-8 ("utf-8", "utf8"), in any case.
+bool IsUtf8CharsetName(std::string_view name);
+
 // Shorthands for the host's ANSI code page.
 std::u16string AnsiToUnicode(std::string_view bytes);
 std::string UnicodeToAnsi(std::u16string_view text);

@@ -19,6 +19,16 @@ namespace fs = std::filesystem;
 
 constexpr std::u16string_view kConfigName = u"Firma.cfg";
 
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 // Owns a descriptor and, until released, the temporary file it was made for.
 class TemporaryFile {
  public:
@@ -33,15 +43,14 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   bool Opened() const { return fd_ >= 0; }
-  bool WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+  // Gives the new file the mode and owner of the one it replaces; false when
+  // the owner cannot be kept (only its owner or root may give a file away).
+  bool TakeOwnershipOf(const struct stat& existing) {
+    return ::fchmod(fd_, existing.st_mode & 07777) == 0 &&
+           ((existing.st_uid == ::geteuid() && existing.st_gid == ::getegid()) ||
+            ::fchown(fd_, existing.st_uid, existing.st_gid) == 0);
   }
+  bool WriteAll(std::string_view bytes) { return WriteAllTo(fd_, bytes); }
   bool Commit(const std::string& target) {
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
       fd_ = -1;
@@ -58,6 +67,18 @@ class TemporaryFile {
   int fd_ = -1;
   bool kept_ = false;
 };
+
+// Overwrites an existing file where it is: for a directory the program may
+// not create files in, or a file whose owner a new file could not keep.
+bool WriteInPlace(const std::string& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool written = WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
+  int saved = errno;
+  bool closed = ::close(fd) == 0;
+  errno = saved;
+  return written && closed;
+}
 
 void SyncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,10 +112,23 @@ TStringList ReadConfigFile(const std::string& path) {
 void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password) {
   std::string target = FindConfigFile(dir).value_or(dir + PathFromText(kConfigName));
   std::u16string text = u"FILENAME=" + std::u16string(filename) + u"\r\nPASSWORD=" + std::u16string(password) + u"\r\n";
-  TemporaryFile file(dir + ".Firma.cfg.XXXXXX");
-  if (!file.Opened() || !file.WriteAll(UnicodeToAnsi(text)) || !file.Commit(target))
-    throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(errno));
-  SyncDirectory(dir);
+  std::string bytes = UnicodeToAnsi(text);
+  struct stat existing{};
+  bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  {
+    TemporaryFile file(dir + ".Firma.cfg.XXXXXX");
+    if (file.Opened() && (!exists || file.TakeOwnershipOf(existing))) {
+      if (file.WriteAll(bytes) && file.Commit(target)) {
+        SyncDirectory(dir);
+        return;
+      }
+      throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(errno));
+    }
+  }  // the temporary file is gone here, whatever happened
+  int reason = errno;
+  if (exists && WriteInPlace(target, bytes)) return;
+  if (!exists) errno = reason;
+  throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(errno));
 }
 
 std::string PathFromText(std::u16string_view text) { return Utf16ToUtf8(text); }

@@ -25,8 +25,11 @@ TStringList ReadConfigFile(const std::string& path);
 // Replaces the configuration in `dir` with the FILENAME and PASSWORD lines
 // in the ANSI code page, CR LF after each. The new file is written beside
 // the old one and renamed over it, so a reader sees the old or the new file
-// whole, and it is readable by its owner only. Raises EFCreateError
-// "Cannot create file "<path>". <reason>" and then leaves no file behind.
+// whole; a new file is readable by its owner only, a replaced one keeps its
+// mode and owner. Where no file can be made beside it (a directory the
+// program may not write) or the owner could not be kept, an existing file
+// is overwritten in place. Raises EFCreateError "Cannot create file
+// "<path>". <reason>" and then leaves no temporary file behind.
 void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password);
 
 // File paths are UTF-8 bytes; these convert them to and from text (bytes

@@ -11,6 +11,19 @@ bool NamesUtf8Charset(std::u16string_view content_type) {
   return upper.find(u"CHARSET") != std::u16string::npos && upper.find(u"UTF-8") != std::u16string::npos;
 }
 
+bool IsXmlMediaType(std::u16string_view content_type) {
+  std::u16string media(content_type.substr(0, content_type.find(u';')));
+  while (!media.empty() && (media.back() == u' ' || media.back() == u'\t')) media.pop_back();
+  std::size_t start = media.find_first_not_of(u" \t");
+  media.erase(0, start == std::u16string::npos ? media.size() : start);
+  for (char16_t& c : media)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  if (media == u"application/xml" || media == u"text/xml") return true;
+  constexpr std::u16string_view kApplication = u"application/", kXmlSuffix = u"+xml";
+  return media.size() > kApplication.size() + kXmlSuffix.size() && media.starts_with(kApplication) &&
+         media.ends_with(kXmlSuffix) && media.find(u'/', kApplication.size()) == std::u16string::npos;
+}
+
 bool IsMultipartFormData(std::u16string_view content_type) {
   return content_type.starts_with(u"multipart/form-data");
 }

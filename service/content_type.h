@@ -12,4 +12,9 @@ bool NamesUtf8Charset(std::u16string_view content_type);
 // True when it starts with "multipart/form-data", compared case-sensitively.
 bool IsMultipartFormData(std::u16string_view content_type);
 
+// True when the media type (before any parameter, without regard to case)
+// is application/xml, text/xml or application/<anything>+xml: the body is
+// then the document itself.
+bool IsXmlMediaType(std::u16string_view content_type);
+
 }  // namespace quelvo

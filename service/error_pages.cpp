@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/unicode.h"
+#include "service/web_response.h"
 
 namespace quelvo {
 std::u16string MessageText(std::string_view message) {
@@ -40,7 +41,7 @@ std::string StartupErrorResponse(std::string_view class_name, std::string_view m
   for (char16_t& c : status_text)
     if (c < 0x20 || c == 0x7F) c = u' ';
   std::string header = UnicodeToAnsi(u"Status: 500 " + status_text + u"\r\nContent-Type: text/html\r\n") +
-                       "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n";
+                       std::string(kNoScriptHeaderLines) + "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n";
   return header + page;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/unicode.h"
 #include "platform/xml_document/character_references.h"
 #include "service/body_base64.h"
+#include "service/content_type.h"
 #include "service/config_file.h"
 #include "service/url_decode.h"
 #include "service/web_module.h"
@@ -13,14 +14,14 @@ namespace quelvo {
 
 void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, TWebResponse& response,
                                          bool&) {
-  Cert = std::make_shared<TX509Certificate>();
-  Signer = std::make_unique<TX509Signer>();
-  std::u16string filename, password;
-  if (!FirmarLoadConfiguration(response, filename, password)) return;
-  if (!FirmarCheckCertificateFile(response, filename)) return;
-  if (!FirmarLoadCertificate(response, filename, password)) return;
-  Signer->AssignX509Certificate(*Cert, true, false);
-  Signer->SetAddX509Certificate(true);
+  if (IsXmlMediaType(request.ContentType())) {
+    FirmarDirect(request, response);
+    return;
+  }
+  if (std::optional<std::u16string> report = FirmarPrepareSigner()) {
+    response.SetContent(*report);
+    return;
+  }
   xml.SetActive(false);
   xml.ClearLines();
   FirmarTakeDocument(request);
@@ -47,34 +48,43 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
   xml.AddLine(text);
 }
 
-// Reads FILENAME and PASSWORD; answers and returns false when there is no
-// configuration file.
-bool TWebModule1::FirmarLoadConfiguration(TWebResponse& response, std::u16string& filename,
-                                          std::u16string& password) {
+std::optional<std::u16string> TWebModule1::FirmarPrepareSigner() {
+  Cert = std::make_shared<TX509Certificate>();
+  Signer = std::make_unique<TX509Signer>();
+  std::u16string filename, password;
+  if (auto report = FirmarLoadConfiguration(filename, password)) return report;
+  if (auto report = FirmarCheckCertificateFile(filename)) return report;
+  if (auto report = FirmarLoadCertificate(filename, password)) return report;
+  Signer->AssignX509Certificate(*Cert, true, false);
+  Signer->SetAddX509Certificate(true);
+  return std::nullopt;
+}
+
+// Reads FILENAME and PASSWORD; the report when there is no configuration
+// file.
+std::optional<std::u16string> TWebModule1::FirmarLoadConfiguration(std::u16string& filename,
+                                                                   std::u16string& password) {
   std::string dir = ConfigDir();
   std::optional<std::string> path = FindConfigFile(dir);
-  if (!path) {
-    response.SetContent(u"No se pudo cargar Config desde " + TextFromPath(dir) + u"firma.cfg");
-    return false;
-  }
+  if (!path) return u"No se pudo cargar Config desde " + TextFromPath(dir) + u"firma.cfg";
   TStringList config = ReadConfigFile(*path);
   filename = config.Values(u"FILENAME");
   password = config.Values(u"PASSWORD");
-  return true;
+  return std::nullopt;
 }
 
-// Answers and returns false when FILENAME names no existing file; a relative
-// name is taken from the current directory.
-bool TWebModule1::FirmarCheckCertificateFile(TWebResponse& response, const std::u16string& filename) {
-  if (FileExists(PathFromText(filename))) return true;
-  response.SetContent(u"No existe archivo \"" + filename + u"\"");
-  return false;
+// The report when FILENAME names no existing file; a relative name is taken
+// from the current directory.
+std::optional<std::u16string> TWebModule1::FirmarCheckCertificateFile(const std::u16string& filename) {
+  if (FileExists(PathFromText(filename))) return std::nullopt;
+  return u"No existe archivo \"" + filename + u"\"";
 }
 
-// Loads the PKCS #12 file into Cert; answers and returns false when it does
-// not load or brings no private key.
-bool TWebModule1::FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
-                                        const std::u16string& password) {
+// Loads the PKCS #12 file into Cert, or takes it from the cache of a
+// persistent process; the report when it does not load or brings no private
+// key.
+std::optional<std::u16string> TWebModule1::FirmarLoadCertificate(const std::u16string& filename,
+                                                                 const std::u16string& password) {
   // The file's state is taken before the load: a file replaced meanwhile no
   // longer matches it and is loaded again by the next request.
   std::optional<TPfxFileState> state;
@@ -82,19 +92,13 @@ bool TWebModule1::FirmarLoadCertificate(TWebResponse& response, const std::u16st
   if (state) {
     if (std::shared_ptr<TX509Certificate> cached = certificates_->Find(*state)) {
       Cert = std::move(cached);
-      return true;
+      return std::nullopt;
     }
   }
-  if (!Cert->LoadFromPfx(filename, password)) {
-    response.SetContent(u"No se pudo cargar PFX");
-    return false;
-  }
-  if (!Cert->HasPrivateKey()) {
-    response.SetContent(u"Certificado no tiene clave privada");
-    return false;
-  }
+  if (!Cert->LoadFromPfx(filename, password)) return u"No se pudo cargar PFX";
+  if (!Cert->HasPrivateKey()) return u"Certificado no tiene clave privada";
   if (state) certificates_->Store(*state, Cert);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace quelvo

@@ -1,13 +1,55 @@
 // SetData: stores the PKCS #12 path and password from the form fields.
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/size_setting.h"
+#include "platform/unicode.h"
 #include "service/config_file.h"
+#include "service/request_origin.h"
 #include "service/web_module.h"
 
 namespace quelvo {
+namespace {
+
+// A stored value longer than this is no path or password anybody means.
+constexpr std::uint64_t kDefaultMaxConfigValue = 4096;
+
+// Only a POST from a page of this same host may change the configuration: a
+// bare GET (a link, an image) or another site's form would otherwise rewrite
+// it with the administrator's cached credentials.
+void RequireSameOriginPost(const TWebRequest& request) {
+  if (request.Method() != u"POST")
+    throw Exception("setdata accepts only POST requests, not \"" + Utf16ToUtf8(request.Method()) +
+                    "\"; nothing was written");
+  std::u16string origin = request.GetFieldByName("HTTP_ORIGIN");
+  if (!origin.empty() && !OriginMatchesHost(origin, request.GetFieldByName("HTTP_HOST")))
+    throw Exception("setdata refused a request from another origin (" + Utf16ToUtf8(origin) +
+                    "); nothing was written");
+}
+
+// Each value becomes one line of Firma.cfg: a line break in it would add a
+// line of its own choosing.
+void RequireStorable(const char* field, std::u16string_view value, std::uint64_t max_length) {
+  if (value.find_first_of(u"\r\n") != std::u16string_view::npos)
+    throw Exception(std::string("setdata refused: the ") + field +
+                    " value holds a line break; nothing was written");
+  if (value.size() > max_length)
+    throw Exception(std::string("setdata refused: the ") + field + " value is longer than " +
+                    std::to_string(max_length) + " characters (QUELVO_MAX_CONFIG_VALUE); nothing was written");
+}
+
+}  // namespace
 
 void TWebModule1::WebModule1SetDataAction(TWebActionItem&, TWebRequest& request, TWebResponse&, bool&) {
+  RequireSameOriginPost(request);
   const TStringList& fields = request.ContentFields();
+  std::u16string filename = fields.Values(u"filename");
+  std::u16string password = fields.Values(u"password");
+  std::uint64_t max_length = SizeSetting("QUELVO_MAX_CONFIG_VALUE", kDefaultMaxConfigValue);
+  RequireStorable("filename", filename, max_length);
+  RequireStorable("password", password, max_length);
   // Written where GetData and Firmar read it, not into the current directory.
-  WriteConfigFile(ConfigDir(), fields.Values(u"filename"), fields.Values(u"password"));
+  WriteConfigFile(ConfigDir(), filename, password);
 }
 
 }  // namespace quelvo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,18 @@ class TWebModule1 {
                                bool& handled);
 
  private:
-  // The signing action's steps.
-  bool FirmarLoadConfiguration(TWebResponse& response, std::u16string& filename, std::u16string& password);
-  bool FirmarCheckCertificateFile(TWebResponse& response, const std::u16string& filename);
-  bool FirmarLoadCertificate(TWebResponse& response, const std::u16string& filename,
-                             const std::u16string& password);
+  // The signing action's steps. Those that can fail for a reason the action
+  // reports (rather than raises) return that report.
+  // Makes Cert and Signer afresh and loads the configured key into them.
+  std::optional<std::u16string> FirmarPrepareSigner();
+  std::optional<std::u16string> FirmarLoadConfiguration(std::u16string& filename, std::u16string& password);
+  std::optional<std::u16string> FirmarCheckCertificateFile(const std::u16string& filename);
+  std::optional<std::u16string> FirmarLoadCertificate(const std::u16string& filename,
+                                                      const std::u16string& password);
   void FirmarTakeDocument(TWebRequest& request);
+  // The document posted as the body itself (an XML media type), answered
+  // in UTF-8, with errors as plain text for programs.
+  void FirmarDirect(TWebRequest& request, TWebResponse& response);
 
   std::vector<TWebActionItem> actions_;
   // The document the signing action fills and hands to the signer; it

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/charset.h"
+#include "platform/size_setting.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
@@ -48,9 +49,19 @@ TWebRequest::TWebRequest(const CgiVariables& variables, TStream& input) : variab
   method_ = GetFieldByName("REQUEST_METHOD");
   protocol_version_ = GetFieldByName("SERVER_PROTOCOL");
   path_info_ = GetFieldByName("PATH_INFO");
-  content_type_ = GetFieldByName("HTTP_CONTENT_TYPE");
-  content_length_ = ParseContentLength(GetFieldByName("HTTP_CONTENT_LENGTH"));
-  if (content_length_ > 0) ReadBody(input);
+  // The server's own variables win over a client header of the same name
+  // ("Content_Type" arrives as HTTP_CONTENT_TYPE); the header form stays a
+  // fallback for servers that pass only that.
+  content_type_ = ServerFirst("CONTENT_TYPE");
+  content_length_ = ParseContentLength(ServerFirst("CONTENT_LENGTH"));
+  if (content_length_ > 0) {
+    std::uint64_t limit = SizeSetting("QUELVO_MAX_BODY", kDefaultMaxBody);
+    if (static_cast<std::uint64_t>(content_length_) > limit)
+      throw ERequestTooLarge("Request body of " + std::to_string(content_length_) +
+                             " bytes exceeds the limit of " + std::to_string(limit) +
+                             " bytes (QUELVO_MAX_BODY)");
+    ReadBody(input);
+  }
 }
 
 std::u16string TWebRequest::GetFieldByName(const std::string& name) const {
@@ -61,6 +72,11 @@ std::u16string TWebRequest::GetFieldByName(const std::string& name) const {
   if (value.empty() && name.starts_with(kHttpPrefix))
     value = variables_(name.substr(kHttpPrefix.size())).value_or("");
   return ToAnsiText(value);
+}
+
+std::u16string TWebRequest::ServerFirst(const std::string& name) const {
+  std::u16string value = GetFieldByName(name);
+  return value.empty() ? GetFieldByName(std::string(kHttpPrefix) + name) : value;
 }
 
 void TWebRequest::ReadBody(TStream& input) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exception.h"
 #include "platform/stream.h"
 #include "service/body_parsers.h"
 
@@ -20,6 +21,12 @@ using CgiVariables = std::function<std::optional<std::string>(const std::string&
 // The process environment.
 CgiVariables ProcessEnvironment();
 
+// A body larger than QUELVO_MAX_BODY allows; nothing of it is read.
+QUELVO_EXCEPTION(ERequestTooLarge, Exception);
+
+// What a web server lets through by default.
+inline constexpr std::uint64_t kDefaultMaxBody = 64u << 20;
+
 // Decimal integer with an optional sign; -1 for an empty, non-numeric or
 // out-of-range value.
 std::int64_t ParseContentLength(std::u16string_view value);
@@ -27,7 +34,8 @@ std::int64_t ParseContentLength(std::u16string_view value);
 class TWebRequest {
  public:
   // Reads the variables, then exactly ContentLength() bytes from `input`
-  // when that is above 0, stopping early when the input ends.
+  // when that is above 0, stopping early when the input ends. Raises
+  // ERequestTooLarge, before reading, for a body above QUELVO_MAX_BODY.
   TWebRequest(const CgiVariables& variables, TStream& input);
 
   // The variable `name`; when that is empty and `name` starts with "HTTP_",
@@ -47,6 +55,8 @@ class TWebRequest {
   const std::vector<TUploadedFile>& Files();
 
  private:
+  // The server's variable `name`, else the client header HTTP_<name>.
+  std::u16string ServerFirst(const std::string& name) const;
   void ReadBody(TStream& input);
   const TParsedBody& Parsed();
 

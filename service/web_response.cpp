@@ -19,6 +19,7 @@ std::string TWebResponse::HeaderBlock() const {
   std::u16string block = u"Status: ";
   block += valid_status ? AnsiToUnicode(std::to_string(StatusCode)) + u" " + ReasonString : u"200 OK";
   block += u"\r\nContent-Type: " + ContentType + u"\r\n";
+  block += Latin1ToUtf16(kNoScriptHeaderLines);
   if (!content_.empty()) block += u"Content-Length: " + AnsiToUnicode(std::to_string(content_.size())) + u"\r\n";
   block += u"Content:\r\n\r\n";
   return UnicodeToAnsi(block);

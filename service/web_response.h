@@ -10,6 +10,12 @@
 
 namespace quelvo {
 
+// Written after Content-Type in every answer's header block: a browser runs
+// no script from an answer and does not guess another type for it, so a
+// signed document or an error page can never act as a page of this origin.
+inline constexpr std::string_view kNoScriptHeaderLines =
+    "Content-Security-Policy: sandbox\r\nX-Content-Type-Options: nosniff\r\n";
+
 class TWebResponse {
  public:
   // The header block is written only when the request named a protocol.

@@ -3,12 +3,15 @@
 #include "platform/base64.h"
 #include "platform/crypto/cert_reader.h"
 #include "platform/crypto/pkcs12.h"
+#include "platform/size_setting.h"
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "x509cert/distinguished_name.h"
 
 namespace quelvo {
 namespace {
+
+constexpr std::uint64_t kDefaultMaxPfx = 4u << 20;
 
 std::string ReadWholeFile(const std::u16string& filename) {
   TFileStream file(Utf16ToUtf8(filename), TFileStream::fmOpenRead);
@@ -23,8 +26,10 @@ TX509Certificate::TX509Certificate(CertificateStore store)
     : cert(std::make_shared<TElX509Certificate>()), WinStorage(std::move(store)) {}
 
 bool TX509Certificate::LoadFromPfx(const std::u16string& filename, const std::u16string& pass) {
-  std::optional<TElX509Certificate> loaded =
-      LoadPkcs12Certificate(ReadWholeFile(filename), Utf16ToUtf8(pass));
+  TFileStream file(Utf16ToUtf8(filename), TFileStream::fmOpenRead);
+  // A key file is a few kilobytes; a huge one is not read into memory.
+  if (static_cast<std::uint64_t>(file.Size()) > SizeSetting("QUELVO_MAX_PFX", kDefaultMaxPfx)) return false;
+  std::optional<TElX509Certificate> loaded = LoadPkcs12Certificate(file.ReadAll(), Utf16ToUtf8(pass));
   if (!loaded) return false;
   *cert = std::move(*loaded);
   cargo_datos();

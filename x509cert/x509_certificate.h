@@ -29,8 +29,9 @@ class TX509Certificate {
   std::int32_t linked = 0;
 
   // The PKCS #12 file with its password. False when the file was read but not
-  // accepted (wrong password, corrupt, unsupported); raises the file-opening
-  // error and ECertificateError "No certificate found".
+  // accepted (wrong password, corrupt, unsupported), or is larger than
+  // QUELVO_MAX_PFX (default 4 MiB) and so not read at all; raises the
+  // file-opening error and ECertificateError "No certificate found".
   bool LoadFromPfx(const std::u16string& filename, const std::u16string& pass);
   bool HasPrivateKey() const;
   // DER, PEM, PKCS #12 with the empty password or a PKCS #7 bundle; false for

@@ -59,7 +59,6 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return Lower(std::string(head.substr(at + 1, end - at - 1)));
 }
 
-bool IsUtf8Name(const std::string& name) { return name == "utf-8" || name == "utf8"; }
 bool IsUtf16Name(const std::string& name) { return name == "utf-16" || name == "utf16" || name == "unicode"; }
 
 std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
@@ -117,14 +116,16 @@ void TXMLDocument::AddLine(std::u16string_view line) {
   lines_ += u"\r\n";
 }
 
-void TXMLDocument::LoadLinesFromStream(TStream& stream) {
+void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding) {
   std::string bytes = stream.ReadAll();
   std::u16string text;
   if (!DecodeByMark(bytes, text)) {
     std::string declared = DeclaredEncoding(bytes);
+    if (!IsUtf8CharsetName(declared) && (declared.empty() || !SingleByteCharset::Find(declared)))
+      declared = Lower(std::string(fallback_encoding));
     const SingleByteCharset* charset = declared.empty() ? nullptr : SingleByteCharset::Find(declared);
     std::optional<std::u16string> utf8;
-    if (IsUtf8Name(declared) && (utf8 = TryUtf8ToUtf16(bytes))) {
+    if (IsUtf8CharsetName(declared) && (utf8 = TryUtf8ToUtf16(bytes))) {
       text = std::move(*utf8);
     } else if (charset) {
       text = charset->Decode(bytes);
@@ -295,7 +296,7 @@ void TXMLDocument::SaveToStream(TStream& stream) {
   RequireActive();
   std::string encoding = Lower(Utf16ToUtf8(Encoding()));
   std::u16string text = Serialise();
-  if (encoding.empty() || IsUtf8Name(encoding)) {
+  if (encoding.empty() || IsUtf8CharsetName(encoding)) {
     stream.WriteBytes(Utf16ToUtf8(text));
   } else if (IsUtf16Name(encoding)) {
     WriteUtf16Le(stream, text);
@@ -316,7 +317,7 @@ void TXMLDocument::LoadFromStream(TStream& stream) {
   std::u16string text;
   if (!DecodeByMark(bytes, text)) {
     std::string declared = DeclaredEncoding(bytes);
-    if (declared.empty() || IsUtf8Name(declared)) {
+    if (declared.empty() || IsUtf8CharsetName(declared)) {
       std::optional<std::u16string> decoded = TryUtf8ToUtf16(bytes);
       if (!decoded)
         throw EDOMParseError("An invalid character was found in text content.\r\nLine: 1\r\n");

@@ -64,9 +64,11 @@ class TXMLDocument {
   void AddLine(std::u16string_view line);
   // Reads lines from the rest of `stream`: UTF-8 or UTF-16 by a byte-order
   // mark (dropped), otherwise the encoding the XML declaration names when
-  // this build knows it, otherwise the host's ANSI code page; split at CR LF,
-  // lone CR and lone LF.
-  void LoadLinesFromStream(TStream& stream);
+  // this build knows it, otherwise `fallback_encoding` when it names UTF-8
+  // or a known single-byte charset, otherwise the host's ANSI code page
+  // (also for UTF-8 text that is not UTF-8); split at CR LF, lone CR and
+  // lone LF.
+  void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {});
 
   unsigned ParseOptions() const { return parse_options_; }
   void SetParseOptions(unsigned options) { parse_options_ = options; }

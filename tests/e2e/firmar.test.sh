@@ -22,4 +22,15 @@ e2e_expect "xmlsec1 and the JDK accept the answers" "verified" \
 e2e_expect "a document that does not parse gets the 500 page with the reason" \
   "500" "$(printf '<a>' >"$E2E_WORK_DIR/bad.xml"; e2e_request -F "file=@$E2E_WORK_DIR/bad.xml" "$E2E_URL/Firmar" | head -c 3)"
 
+# The document itself as the body: UTF-8 back, verified as the bytes arrive.
+curl -s --max-time 30 -D "$E2E_WORK_DIR/direct.head" --data-binary "@$cfe" -H 'Content-Type: application/xml' \
+  "$E2E_URL/Firmar" >"$E2E_WORK_DIR/direct.xml"
+e2e_expect "the direct form answers UTF-8 XML" "application/xml; charset=utf-8" \
+  "$(sed -n 's/^Content-Type: //Ip' "$E2E_WORK_DIR/direct.head" | tr -d '\r')"
+e2e_expect "xmlsec1 and the JDK accept the direct answer as received" "verified" \
+  "$(verify_signed "$certs/ca.pem" "$E2E_WORK_DIR/direct.xml" >&2 && echo verified)"
+e2e_expect "a broken document posted directly gets 400 with the reason and line" "400 yes" \
+  "$(answer=$(e2e_request --data-binary "@$E2E_WORK_DIR/bad.xml" -H 'Content-Type: text/xml' "$E2E_URL/Firmar")
+     [[ $answer == "400 The following tags were not closed: a."*"Line: "* ]] && echo "400 yes")"
+
 e2e_finish

@@ -71,7 +71,9 @@ CgiResult RunCgi(const std::map<std::string, std::string>& environment, const st
 }
 
 std::string HeaderBlock(const std::string& status, std::size_t length) {
-  std::string block = "Status: " + status + "\r\nContent-Type: text/html\r\n";
+  std::string block = "Status: " + status +
+                      "\r\nContent-Type: text/html\r\n"
+                      "Content-Security-Policy: sandbox\r\nX-Content-Type-Options: nosniff\r\n";
   if (length > 0) block += "Content-Length: " + std::to_string(length) + "\r\n";
   return block + "Content:\r\n\r\n";
 }

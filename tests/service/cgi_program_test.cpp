@@ -110,6 +110,11 @@ TEST_F(CgiProgram, FirmarReportsCertificatesThatCannotSign) {
     config.Write("Firma.cfg", "FILENAME=" + c.file + "\r\nPASSWORD=" + c.password + "\r\n");
     EXPECT_EQ(Answer(Request("/Firmar")), Page200(c.answer)) << c.file;
   }
+  // A key file above the limit is not read at all.
+  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  Env small_limit = Request("/Firmar");
+  small_limit["QUELVO_MAX_PFX"] = "100";
+  EXPECT_EQ(Answer(small_limit), Page200("No se pudo cargar PFX"));
 }
 
 TEST_F(CgiProgram, ContentLengthDecidesTheBody) {
@@ -120,7 +125,7 @@ TEST_F(CgiProgram, ContentLengthDecidesTheBody) {
            Case{"CONTENT_LENGTH", "abc", "filename=a", ""},
            Case{"CONTENT_LENGTH", "99999999999999999999999", "filename=a", ""},
            Case{"CONTENT_LENGTH", "10", "filename=abcdef", "a"},            // no more than announced
-           Case{"CONTENT_LENGTH", "1000000000000", "filename=short", "short"},  // short body: what came
+           Case{"CONTENT_LENGTH", "1000000", "filename=short", "short"},  // short body: what came
            Case{"HTTP_CONTENT_LENGTH", "10", "filename=abcdef", "a"},       // the name asked for first
        }) {
     Env env = Request("/setdata");
@@ -181,6 +186,89 @@ TEST_F(CgiProgram, SetDataIntoAMissingDirectoryFailsCleanly) {
             std::string::npos)
       << output;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()), {}), 0);
+}
+
+TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
+  std::string good = "filename=/keep.p12&password=pw";
+  Answer(Request("/setdata", good), good);
+  const std::string kept = "FILENAME=/keep.p12\r\nPASSWORD=pw\r\n";
+  ASSERT_EQ(config.Read("Firma.cfg"), kept);
+  struct Case { std::string method, origin, host, body, message; };
+  for (const Case& c : {
+           Case{"GET", "", "", "", "setdata accepts only POST requests, not &quot;GET&quot;"},
+           Case{"post", "", "", "filename=/x", "setdata accepts only POST requests, not &quot;post&quot;"},
+           Case{"POST", "http://evil.example", "quelvo.example", "filename=/x",
+                "setdata refused a request from another origin (http://evil.example)"},
+           Case{"POST", "null", "quelvo.example", "filename=/x", "from another origin (null)"},
+           Case{"POST", "http://quelvo.example:81", "quelvo.example", "filename=/x", "from another origin"},
+           Case{"POST", "", "", "filename=/x%0D%0APASSWORD=taken", "the filename value holds a line break"},
+           Case{"POST", "", "", "password=a%0Ab", "the password value holds a line break"},
+           Case{"POST", "", "", "password=" + std::string(4097, 'p'),
+                "the password value is longer than 4096 characters (QUELVO_MAX_CONFIG_VALUE)"},
+       }) {
+    Env env = Request("/setdata", c.body);
+    env["REQUEST_METHOD"] = c.method;
+    if (!c.origin.empty()) env["HTTP_ORIGIN"] = c.origin;
+    if (!c.host.empty()) env["HTTP_HOST"] = c.host;
+    std::string output = Answer(env, c.body);
+    EXPECT_EQ(output.rfind("Status: 500 Internal Server Error\r\n", 0), 0u) << c.message;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_EQ(config.Read("Firma.cfg"), kept) << c.message;
+  }
+  // The same host, in any case and with the scheme's default port, may.
+  for (auto [origin, host] : {std::pair{"http://Quelvo.example", "quelvo.example:80"},
+                              std::pair{"https://quelvo.example:8443", "quelvo.example:8443"}}) {
+    Env env = Request("/setdata", "filename=/new.p12");
+    env["HTTP_ORIGIN"] = origin;
+    env["HTTP_HOST"] = host;
+    EXPECT_EQ(Answer(env, "filename=/new.p12"), HeaderBlock("200 OK", 0)) << origin;
+    EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/new.p12\r\nPASSWORD=\r\n");
+  }
+}
+
+TEST_F(CgiProgram, BodyLimitRefusesBeforeReading) {
+  std::string body = "filename=/too-long";
+  Env env = Request("/setdata", body);
+  env["QUELVO_MAX_BODY"] = "10";
+  std::string output = Answer(env, body);
+  EXPECT_EQ(output.rfind("Status: 500 Request body of 18 bytes exceeds the limit of 10 bytes (QUELVO_MAX_BODY)\r\n", 0), 0u)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(config.Path() + "Firma.cfg"));
+  env["QUELVO_MAX_BODY"] = "1k";
+  EXPECT_EQ(Answer(env, body), HeaderBlock("200 OK", 0));
+  env["QUELVO_MAX_BODY"] = "lots";
+  EXPECT_NE(Answer(env, body).find("QUELVO_MAX_BODY is not a size: &quot;lots&quot;"), std::string::npos);
+}
+
+TEST_F(CgiProgram, ServerVariablesWinOverClientHeaders) {
+  std::string body = "filename=abcdef";
+  Env env = Request("/setdata", body);
+  env["CONTENT_LENGTH"] = "12";
+  env["HTTP_CONTENT_LENGTH"] = "10";
+  env["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+  env["HTTP_CONTENT_TYPE"] = "multipart/form-data; boundary=x";
+  Answer(env, body);
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=abc\r\nPASSWORD=\r\n");
+}
+
+TEST_F(CgiProgram, DirectXmlAnswersInUtf8WithoutChangingOtherRoutes) {
+  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
+  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  std::string doc = "<doc>A\xC3\xB1o \xE2\x82\xAC \xD0\x96</doc>";
+  Env env = Request("/Firmar", doc);
+  env["CONTENT_TYPE"] = "Application/Xml ; charset=UTF-8";
+  std::string output = Answer(env, doc);
+  std::string head = "Status: 200 OK\r\nContent-Type: application/xml; charset=utf-8\r\n"
+                     "Content-Security-Policy: sandbox\r\nX-Content-Type-Options: nosniff\r\nContent-Length: ";
+  ASSERT_EQ(output.rfind(head, 0), 0u) << output;
+  std::string body = output.substr(output.find("\r\n\r\n") + 4);
+  EXPECT_EQ(output.substr(head.size(), output.find("\r\n", head.size()) - head.size()), std::to_string(body.size()));
+  EXPECT_EQ(body.rfind("<doc>A\xC3\xB1o \xE2\x82\xAC \xD0\x96<Signature xmlns=", 0), 0u) << body;
+
+  for (std::string type : {"application/xmlx", "text/xml-ish", "application/+xml", "image/svg+xml"}) {
+    env["CONTENT_TYPE"] = type;  // not an XML media type: the body is base64 text as before
+    EXPECT_EQ(Answer(env, doc).rfind("Status: 500 Internal Server Error\r\nContent-Type: text/html\r\n", 0), 0u) << type;
+  }
 }
 
 TEST_F(CgiProgram, BinaryGarbageNeverCrashes) {

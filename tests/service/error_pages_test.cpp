@@ -14,7 +14,8 @@ TEST(StartupErrorResponse, ExactBytesWithTheMessageKeptOutOfTheHeaders) {
       "Exception: EReadError<br>\r\n"
       "Message: Stream read error<br></html>\r\n";
   EXPECT_EQ(StartupErrorResponse("EReadError", "Stream read error"),
-            "Status: 500 Stream read error\r\nContent-Type: text/html\r\nContent-Length: " +
+            "Status: 500 Stream read error\r\nContent-Type: text/html\r\n"
+            "Content-Security-Policy: sandbox\r\nX-Content-Type-Options: nosniff\r\nContent-Length: " +
                 std::to_string(page.size()) + "\r\n\r\n" + page);
 
   std::string injected = StartupErrorResponse("Exception", "bad\r\nSet-Cookie: x=<1>");
@@ -27,7 +28,9 @@ TEST(TWebResponse, HeaderBlockFollowsStatusAndContent) {
   response.SetContent(u"\u00E9\u20AC\u0416");  // windows-1252 holds two of them
   EXPECT_EQ(response.Content(), "\xE9\x80?");
   response.StatusCode = 0;  // an unusable status is written as 200 OK
-  EXPECT_EQ(response.HeaderBlock(), "Status: 200 OK\r\nContent-Type: text/html\r\nContent-Length: 3\r\nContent:\r\n\r\n");
+  EXPECT_EQ(response.HeaderBlock(), "Status: 200 OK\r\nContent-Type: text/html\r\n"
+            "Content-Security-Policy: sandbox\r\nX-Content-Type-Options: nosniff\r\n"
+            "Content-Length: 3\r\nContent:\r\n\r\n");
   response.ContentType = u"text/html; charset=UTF-8";
   response.SetContent(u"\u0416");
   EXPECT_EQ(response.Content(), "\xD0\x96");
