@@ -11,6 +11,20 @@
 
 namespace quelvo {
 
+namespace {
+
+// Moves `position` within bytes held in memory; never before the start.
+std::int64_t SeekInMemory(std::size_t& position, std::size_t size, std::int64_t offset, SeekOrigin origin) {
+  std::int64_t base = origin == SeekOrigin::Begin     ? 0
+                      : origin == SeekOrigin::Current ? static_cast<std::int64_t>(position)
+                                                      : static_cast<std::int64_t>(size);
+  position = static_cast<std::size_t>(std::max<std::int64_t>(0, base + offset));
+  return static_cast<std::int64_t>(position);
+}
+
+}  // namespace
+
+
 std::int64_t TStream::Size() {
   std::int64_t here = Position();
   std::int64_t end = Seek(0, SeekOrigin::End);
@@ -71,11 +85,18 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  std::int64_t base = origin == SeekOrigin::Begin     ? 0
-                      : origin == SeekOrigin::Current ? static_cast<std::int64_t>(position_)
-                                                      : static_cast<std::int64_t>(data_.size());
-  position_ = static_cast<std::size_t>(std::max<std::int64_t>(0, base + offset));
-  return static_cast<std::int64_t>(position_);
+  return SeekInMemory(position_, data_.size(), offset, origin);
+}
+
+std::size_t TBytesViewStream::Read(void* buffer, std::size_t count) {
+  std::size_t n = position_ < bytes_.size() ? std::min(count, bytes_.size() - position_) : 0;
+  std::memcpy(buffer, bytes_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::int64_t TBytesViewStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  return SeekInMemory(position_, bytes_.size(), offset, origin);
 }
 
 std::string TMemoryStream::TakeData() {

@@ -56,6 +56,21 @@ class TMemoryStream : public TStream {
   std::size_t position_ = 0;
 };
 
+// Reads bytes that belong to someone else, without copying them; they must
+// outlive the stream. Writing is refused (0 bytes written).
+class TBytesViewStream : public TStream {
+ public:
+  explicit TBytesViewStream(std::string_view bytes) : bytes_(bytes) {}
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void*, std::size_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
 // A stream over an open file descriptor that it does not own (standard input
 // and output).
 class THandleStream : public TStream {

@@ -1,6 +1,7 @@
 // TX509Signer::SignXml: the generic enveloped signing of a whole document.
 #include "platform/user_message.h"
 #include "x509cert/x509_signer.h"
+#include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -16,20 +17,24 @@ std::u16string StripDeclarationAndTrim(const std::u16string& text) {
 }  // namespace
 
 std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
-  // Through the component's own text, parsed again keeping white space.
   xml.ReparseOwnText(TXMLDocument::poPreserveWhiteSpace);
   xml.SetEncoding(u"ISO-8859-1");
   TXMLNode root = xml.DocumentElement();
   if (std::optional<TXMLNode> old = FindSignatureNode(root)) root.RemoveChild(*old);
 
-  TMemoryStream latin1;
-  xml.SaveToStream(latin1);
+  // The engine reads the component's document as the UTF-16 text it holds,
+  // not as ISO-8859-1 bytes: the tree is the same (characters outside
+  // Latin-1 would only have travelled as character references), with no
+  // transcoding and no characters lost where references cannot stand. The
+  // UTF-16 byte pattern of "<?" selects the codec, whatever the declaration
+  // names; the declared encoding and version are the engine's as before.
+  std::u16string text = xml.Xml();
   // The component is loaded afresh below; its copy of the document can go now.
   xml.Release();
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
-  latin1.SetPosition(0);
-  FXMLDocument.LoadFromStream(latin1, u"ISO-8859-1", true);
-  latin1.Clear();
+  TBytesViewStream utf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+  FXMLDocument.LoadFromStream(utf16, u"ISO-8859-1", true);
+  std::u16string().swap(text);
 
   std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
   TElXMLDOMElement* signed_node = FXMLDocument.DocumentElement();
@@ -40,19 +45,28 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(signed_node);
 
-  TMemoryStream canonical;
-  FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
-  canonical.SetPosition(0);
-  xml.LoadFromStream(canonical);
-  canonical.Clear();
-  return StripDeclarationAndTrim(xml.Text());
+  if (FXMLDocument.DocumentType()) {
+    // Entity references are written canonically as their declared
+    // replacement text, unchecked; reading the result back through the
+    // component is what refuses one that is not well-formed content. So a
+    // document with a document type still takes the round trip.
+    TMemoryStream canonical;
+    FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
+    canonical.SetPosition(0);
+    xml.LoadFromStream(canonical);
+    canonical.Clear();
+    return StripDeclarationAndTrim(xml.Text());
+  }
+  // The component's text of the canonical bytes, read back, is these lines.
+  std::u16string lines = DocumentLines(FXMLDocument, xcmCanon);
+  lines += u"\r\n";
+  return StripDeclarationAndTrim(lines);
 }
 
 std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
-  TMemoryStream copy;
-  Ms.SetPosition(0);
-  copy.CopyFrom(Ms, 0);
-  copy.SetPosition(0);
+  // Read from the caller's bytes where they are: the engine copies nothing
+  // it needs after loading, and the caller's stream position stays as it was.
+  TBytesViewStream copy(Ms.Data());
   FXMLDocument.LoadFromStream(copy, u"ISO-8859-1", true);
 
   std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
@@ -72,12 +86,9 @@ std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
   generator->Signature().SetSignaturePrefix(u"#default");
   generator->Save(signed_node);
 
-  TMemoryStream plain;
-  FXMLDocument.SaveToStream(plain);
-  plain.SetPosition(0);
-  XML.SetActive(false);
-  XML.LoadLinesFromStream(plain);
-  std::u16string text = XML.Text();
+  // The plain bytes read back as lines, without the bytes.
+  std::u16string text = DocumentLines(FXMLDocument, xcmNone);
+  if (!text.empty()) text += u"\r\n";
   std::size_t dae = text.find(u"<DAE");
   if (dae != std::u16string::npos) text.erase(0, dae);
   return StripDeclarationAndTrim(text);

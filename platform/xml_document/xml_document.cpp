@@ -179,7 +179,11 @@ void TXMLDocument::RequireActive() const {
 }
 
 void TXMLDocument::ReparseOwnText(unsigned options) {
-  bool keeps_what_it_has = active_ && (options & poPreserveWhiteSpace);
+  // The text form of an active document parses back to the nodes it already
+  // has, unless white space it kept is now to be dropped; then only the
+  // options change.
+  bool keeps_what_it_has =
+      active_ && ((options & poPreserveWhiteSpace) || !(parse_options_ & poPreserveWhiteSpace));
   if (!keeps_what_it_has) {
     std::u16string text = Text();
     SetActive(false);
@@ -290,6 +294,11 @@ std::u16string TXMLDocument::SerialiseAsLines() const {
   if (!out.empty() && !(out.size() >= 2 && out[out.size() - 1] == u'\n' && out[out.size() - 2] == u'\r'))
     out += u"\r\n";
   return out;
+}
+
+std::u16string TXMLDocument::Xml() const {
+  RequireActive();
+  return Serialise();
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) {

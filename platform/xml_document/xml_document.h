@@ -83,9 +83,9 @@ class TXMLDocument {
   const std::u16string& Text();
 
   // Deactivates, makes the text form the one line, and activates again with
-  // `options`. When white space is to be kept from now on, parsing the
-  // document's own serialisation gives the document it already has, so only
-  // the options change.
+  // `options`. Parsing the document's own serialisation gives the document
+  // it already has unless white space it kept is now to be dropped, so
+  // otherwise only the options change.
   void ReparseOwnText(unsigned options);
   // Deactivates and drops the lines and the parsed document.
   void Release();
@@ -100,6 +100,9 @@ class TXMLDocument {
   TXMLNode DocumentElement();
   std::vector<TXMLNode> ChildNodes();
 
+  // The document written out as one text, as SaveToStream writes it before
+  // encoding (line breaks as read).
+  std::u16string Xml() const;
   // Writes the document in the encoding its declaration names (UTF-8 when it
   // names none); characters that encoding cannot hold are written as numeric
   // character references in text and attribute values.

@@ -111,6 +111,20 @@ class SignedAnswers : public ::testing::Test {
   int errors_ = 0;  // documents the signing action refuses
 };
 
+// Where a character reference cannot stand (CDATA sections, instructions,
+// entity values), characters outside ISO-8859-1 are signed as they came
+// instead of as "?".
+TEST_F(SignedAnswers, CharactersOutsideLatin1ReachTheSignatureAsTheyCame) {
+  TX509Signer signer;
+  signer.AssignX509Certificate(cert_, true, false);
+  TXMLDocument xml;
+  xml.AddLine(Utf8ToUtf16("<!DOCTYPE r [<!ENTITY e \"\u20AC\">]><r><![CDATA[\u201CHola\u201D \u0416]]>"
+                          "<?pi \u0416?>&e;</r>"));
+  xml.SetActive(true);
+  std::string answer = Utf16ToUtf8(signer.SignXml(xml));
+  EXPECT_NE(answer.find("<r>\u201CHola\u201D \u0416<?pi \u0416?>\u20AC<Signature"), std::string::npos) << answer;
+}
+
 TEST_F(SignedAnswers, SigningTestDocumentsAnswerAsBefore) {
   testing::ScratchDir dir;
   std::string source = std::string(QUELVO_SOURCE_DIR) + "/tests/signing/documents.sh";

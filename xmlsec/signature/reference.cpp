@@ -9,17 +9,19 @@ namespace quelvo {
 void TElXMLReference::UpdateDigestValue() {
   std::optional<DigestAlgorithm> algorithm = DigestAlgorithmOf(digest_method_);
   if (!algorithm) throw EElXMLSecurityError("Hash algorithm not supported");
-  std::string data;
   if (uri_node_) {
-    data = TransformAndCanonicalize(transform_chain_, uri_node_, nullptr);
+    // Streamed into the hash: the canonical bytes are never held whole.
+    IncrementalDigest digest(*algorithm);
+    TDigestStream stream(digest);
+    TransformAndCanonicalize(transform_chain_, uri_node_, nullptr, stream);
+    digest_value_ = digest.Final();
   } else if (has_uri_data_) {
     if (transform_chain_.Count() > 0)
       throw EElXMLTransformError("Cann't apply Enveloped Signature transform to binary data. (not an XML node)");
-    data = uri_data_;
+    digest_value_ = ComputeDigest(*algorithm, uri_data_);
   } else {
     throw EElXMLSecurityError("Reference requires a context");
   }
-  digest_value_ = ComputeDigest(*algorithm, data);
 }
 
 std::int32_t TElXMLReferenceList::Add(std::unique_ptr<TElXMLReference> reference) {

@@ -2,6 +2,7 @@
 
 #include "platform/unicode.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -11,18 +12,6 @@ bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
   for (; node; node = node->ParentNode())
     if (node == scope) return true;
   return false;
-}
-
-// The whole document in canonical form, less the byte order mark and the
-// declaration that the document writer puts before it.
-std::string CanonicalDocument(TElXMLDOMDocument* document) {
-  TMemoryStream stream;
-  document->SaveToStream(stream, xcmCanon, u"UTF-8");
-  std::string bytes = stream.TakeData();
-  std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (bytes.compare(start, 15, "<?xml version=\"") == 0) start = bytes.find("?>\n", start) + 3;
-  bytes.erase(0, start);
-  return bytes;
 }
 
 }  // namespace
@@ -40,20 +29,23 @@ bool TElXMLTransformChain::HasEnvelopedSignatureTransform() const {
   return false;
 }
 
-std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
-                                     TElXMLDOMNode* own_signature) {
+void TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
+                              TElXMLDOMNode* own_signature, TStream& out) {
   TElXMLDOMDocument* document = node->OwnerDocument();
   bool whole_document = node->NodeType() == ntDocument ||
                         (node->ParentNode() && node->ParentNode()->NodeType() == ntDocument);
   TElXMLDOMNode* scope = whole_document ? static_cast<TElXMLDOMNode*>(document) : node;
-  std::unique_ptr<TElXMLNodeSetAside> aside;
+  // The enveloped-signature transform: the writer leaves the signature out.
+  const TElXMLDOMNode* excluded = nullptr;
   if (chain.HasEnvelopedSignatureTransform() && own_signature) {
     if (node == own_signature) throw EElXMLSecurityError("Transform chain returned no data");
-    if (IsInside(own_signature, scope) && own_signature->ParentNode())
-      aside = std::make_unique<TElXMLNodeSetAside>(own_signature);
+    if (IsInside(own_signature, scope) && own_signature->ParentNode()) excluded = own_signature;
   }
-  if (whole_document) return CanonicalDocument(document);
-  return Utf16ToUtf8(node->GetOuterXMLCanonical(xcmCanon));
+  if (whole_document) {
+    WriteDocumentBody(*document, xcmCanon, out, excluded);
+    return;
+  }
+  out.WriteBytes(Utf16ToUtf8(CanonicalSubtree(*node, xcmCanon, u"", nullptr, excluded)));
 }
 
 }  // namespace quelvo

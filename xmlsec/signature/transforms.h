@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
 #include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo {
@@ -67,11 +68,12 @@ class TElXMLTransformChain {
   std::vector<std::unique_ptr<TElXMLTransform>> transforms_;
 };
 
-// The canonical form (Canonical XML 1.0 without comments, UTF-8) of `node`
-// after the chain: for the document element, the whole document; with an
-// enveloped-signature transform, without `own_signature` (the Signature
-// element holding the reference, null while it is not built yet).
-std::string TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
-                                     TElXMLDOMNode* own_signature);
+// Writes the canonical form (Canonical XML 1.0 without comments, UTF-8) of
+// `node` after the chain into `out`: for the document element, the whole
+// document; with an enveloped-signature transform, without `own_signature`
+// (the Signature element holding the reference, null while it is not built
+// yet), which stays where it is in the tree.
+void TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
+                              TElXMLDOMNode* own_signature, TStream& out);
 
 }  // namespace quelvo

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/writer/xml_node_writer.h"
 #include "xmlsec/xml_errors.h"
 
@@ -35,6 +36,17 @@ void WriteDeclaration(const TElXMLDOMDocument& document, const std::u16string& c
   if (!IsPlainMethod(method)) text.push_back(u'\n');
 }
 
+// The declaration (not in the 1.1 methods) and the document's children,
+// for output whose encoding is named `codecName`.
+void WriteDocumentText(TElXMLDOMDocument& document, TElXMLOutput& out, const std::u16string& codecName,
+                       TElXMLCanonicalizationMethod method) {
+  if (!IsVersion11(method)) WriteDeclaration(document, codecName, method, out.Text());
+  TElXMLNodeWriter writer(out, method, &document);
+  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
+  writer.WriteDocumentChildren(&document);
+  out.Finish();
+}
+
 void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method) {
   document.ReleaseLoadState();
   codec.WriteStartup();
@@ -44,11 +56,7 @@ void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanoni
     throw EElXMLEncodingError("Canonical form must be encoded in UTF-8");
   }
   TElXMLOutput out(&codec);
-  if (!IsVersion11(method)) WriteDeclaration(document, name, method, out.Text());
-  TElXMLNodeWriter writer(out, method, &document);
-  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
-  writer.WriteDocumentChildren(&document);
-  out.Finish();
+  WriteDocumentText(document, out, name, method);
 }
 
 // Points a caller's codec at the stream for one save and back afterwards.
@@ -93,6 +101,24 @@ void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMeth
   WriteDocument(*this, *encoding, method);
 }
 
+void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method, TStream& stream,
+                       const TElXMLDOMNode* excluded) {
+  TElXMLUTF8Codec codec(&stream);
+  TElXMLOutput out(&codec);
+  TElXMLNodeWriter writer(out, method, &document);
+  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
+  writer.Exclude(excluded);
+  writer.WriteDocumentChildren(&document);
+  out.Finish();
+}
+
+std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method) {
+  document.ReleaseLoadState();
+  TElXMLLinesOutput out;
+  WriteDocumentText(document, out, u"utf-8", method);
+  return std::move(out.Lines());
+}
+
 std::u16string TElXMLDOMNode::OuterXML() {
   TElXMLOutput out;
   TElXMLNodeWriter(out, xcmNone, OwnerDocument()).WriteTree(this);
@@ -102,26 +128,37 @@ std::u16string TElXMLDOMNode::OuterXML() {
 std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
                                                    const std::u16string& inclNSPrefixList,
                                                    TElXMLDOMNode* referenceNode) {
+  return CanonicalSubtree(*this, method, inclNSPrefixList, referenceNode, nullptr);
+}
+
+std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                                const std::u16string& inclNSPrefixList, TElXMLDOMNode* referenceNode,
+                                const TElXMLDOMNode* excluded) {
   TElXMLOutput out;
-  TElXMLDOMDocument* document = OwnerDocument();
+  TElXMLDOMDocument* document = node.OwnerDocument();
   TElXMLNodeWriter writer(out, method, document);
   if (IsExclusiveMethod(method)) writer.SetExclusive(inclNSPrefixList);
-  auto* element = As<TElXMLDOMElement>();
+  writer.Exclude(excluded);
+  auto* element = node.As<TElXMLDOMElement>();
   if (!element) {
-    writer.WriteTree(this);
+    writer.WriteTree(&node);
     return std::move(out.Text());
   }
 
   // The subtree declares what its elements use, in the tree itself.
-  for (TElXMLDOMNode* node = element;;) {
-    if (auto* e = node->As<TElXMLDOMElement>()) e->FixNamespaces();
-    if (node->NodeType() == ntElement && node->FirstChild()) {
-      node = node->FirstChild();
+  for (TElXMLDOMNode* n = element;;) {
+    if (n == excluded) {
+      // left out: neither written nor fixed up
+    } else if (auto* e = n->As<TElXMLDOMElement>()) {
+      e->FixNamespaces();
+    }
+    if (n->NodeType() == ntElement && n->FirstChild() && n != excluded) {
+      n = n->FirstChild();
       continue;
     }
-    while (node != element && !node->NextSibling()) node = node->ParentNode();
-    if (node == element) break;
-    node = node->NextSibling();
+    while (n != element && !n->NextSibling()) n = n->ParentNode();
+    if (n == element) break;
+    n = n->NextSibling();
   }
   if (IsPlainMethod(method)) {
     writer.WriteTree(element);
@@ -131,7 +168,7 @@ std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod 
   // What the element inherits from the reference node and its ancestors:
   // the nearest declaration of each prefix, and xml:base, xml:lang and
   // xml:space (given or declared as defaults).
-  TElXMLDOMNode* reference = referenceNode ? referenceNode : ParentNode();
+  TElXMLDOMNode* reference = referenceNode ? referenceNode : node.ParentNode();
   std::vector<TElXMLDOMAttr*> declarations;
   std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes;
   auto declared = [&](const std::u16string& name) {
@@ -146,8 +183,8 @@ std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod 
     return false;
   };
   const TElXMLDOMDocumentType* doctype = document ? document->DocumentType() : nullptr;
-  for (TElXMLDOMNode* node = reference; node && node->NodeType() == ntElement; node = node->ParentNode()) {
-    auto* ancestor = static_cast<TElXMLDOMElement*>(node);
+  for (TElXMLDOMNode* up = reference; up && up->NodeType() == ntElement; up = up->ParentNode()) {
+    auto* ancestor = static_cast<TElXMLDOMElement*>(up);
     ancestor->FixNamespaces();
     for (TElXMLDOMAttr* attr = ancestor->FirstAttribute(); attr;
          attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {

@@ -18,6 +18,64 @@ void TElXMLOutput::Finish() {
   if (codec_) codec_->Flush();
 }
 
+void TElXMLLinesOutput::Spill() {
+  std::u16string& text = Text();
+  lines_.reserve(lines_.size() + text.size() + text.size() / 32);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of ordinary characters are copied in one go.
+    std::size_t run = i;
+    if (!pendingHigh_ && !pendingCR_) {
+      while (run < text.size()) {
+        char16_t c = text[run];
+        if (c == u'\n' || c == u'\r' || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF || c == 0xFFFE) break;
+        ++run;
+      }
+    }
+    if (run > i) {
+      lines_.append(text, i, run - i);
+      i = run;
+      continue;
+    }
+    char16_t c = text[i++];
+    if (pendingCR_) {
+      pendingCR_ = false;
+      if (c == u'\n') continue;
+    }
+    if (pendingHigh_) {
+      char16_t high = pendingHigh_;
+      pendingHigh_ = 0;
+      if (c >= 0xDC00 && c <= 0xDFFF) {
+        lines_.push_back(high);
+        lines_.push_back(c);
+        continue;
+      }
+      lines_.push_back(u'?');
+    }
+    if (c == u'\r') {
+      lines_.append(u"\r\n");
+      pendingCR_ = true;
+    } else if (c == u'\n') {
+      lines_.append(u"\r\n");
+    } else if (c >= 0xD800 && c <= 0xDBFF) {
+      pendingHigh_ = c;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      lines_.push_back(u'?');
+    } else if (c != 0xFEFF && c != 0xFFFE) {
+      lines_.push_back(c);
+    }
+  }
+  text.clear();
+}
+
+void TElXMLLinesOutput::Finish() {
+  Spill();
+  if (pendingHigh_) {
+    pendingHigh_ = 0;
+    lines_.push_back(u'?');
+  }
+}
+
 bool IsPlainMethod(TElXMLCanonicalizationMethod method) {
   return method == xcmNone || method == xcmMinCanon;
 }
@@ -123,6 +181,7 @@ void TElXMLNodeWriter::SetInherited(std::vector<TElXMLDOMAttr*> declarations,
 void TElXMLNodeWriter::WriteDocumentChildren(TElXMLDOMDocument* document) {
   bool afterElement = false;
   for (TElXMLDOMNode* child = document->FirstChild(); child; child = child->NextSibling()) {
+    if (child == excluded_) continue;
     switch (child->NodeType()) {
       case ntElement:
         WriteTree(child);
@@ -157,11 +216,17 @@ void TElXMLNodeWriter::WriteTree(TElXMLDOMNode* root) {
     WriteDocumentChildren(static_cast<TElXMLDOMDocument*>(root));
     return;
   }
+  if (root == excluded_) return;
   root_ = root;
+  // The first child or next sibling that is written.
+  auto written = [this](TElXMLDOMNode* node) {
+    while (node && node == excluded_) node = node->NextSibling();
+    return node;
+  };
   TElXMLDOMNode* node = root;
   for (;;) {
     if (auto* element = node->As<TElXMLDOMElement>()) {
-      TElXMLDOMNode* child = element->FirstChild();
+      TElXMLDOMNode* child = written(element->FirstChild());
       Open(element, child == nullptr);
       if (child) {
         node = child;
@@ -173,8 +238,8 @@ void TElXMLNodeWriter::WriteTree(TElXMLDOMNode* root) {
     out_.MaybeSpill();
     for (;;) {
       if (node == root) return;
-      if (node->NextSibling()) {
-        node = node->NextSibling();
+      if (TElXMLDOMNode* next = written(node->NextSibling())) {
+        node = next;
         break;
       }
       node = node->ParentNode();

@@ -19,21 +19,48 @@ namespace quelvo {
 // large blocks as it fills.
 class TElXMLOutput {
  public:
-  explicit TElXMLOutput(TElXMLCodec* codec = nullptr) : codec_(codec) {}
+  explicit TElXMLOutput(TElXMLCodec* codec = nullptr) : codec_(codec), spills_(codec != nullptr) {}
+  virtual ~TElXMLOutput() = default;
+  TElXMLOutput(const TElXMLOutput&) = delete;
+  TElXMLOutput& operator=(const TElXMLOutput&) = delete;
 
   std::u16string& Text() { return text_; }
   void MaybeSpill() {
-    if (codec_ && text_.size() >= kSpillUnits) Spill();
+    if (spills_ && text_.size() >= kSpillUnits) Spill();
   }
   // Hands what is buffered to the codec, which writes in blocks.
-  void Spill();
+  virtual void Spill();
   // Spills and flushes the codec: the end of the output.
-  void Finish();
+  virtual void Finish();
+
+ protected:
+  // An output that takes the buffered text itself in Spill.
+  struct SpillsItself {};
+  explicit TElXMLOutput(SpillsItself) : codec_(nullptr), spills_(true) {}
 
  private:
   static constexpr std::size_t kSpillUnits = 1 << 16;
   TElXMLCodec* codec_;
+  bool spills_;
   std::u16string text_;
+};
+
+// Output gathered as text lines: CR LF, a lone CR and a lone LF all become
+// CR LF, and characters are kept as a byte codec writes them (a surrogate
+// without its pair as "?", U+FEFF and U+FFFE left out). This is the text a
+// document written to bytes and read back as lines would give.
+class TElXMLLinesOutput : public TElXMLOutput {
+ public:
+  TElXMLLinesOutput() : TElXMLOutput(SpillsItself{}) {}
+
+  void Spill() override;
+  void Finish() override;
+  std::u16string& Lines() { return lines_; }
+
+ private:
+  std::u16string lines_;
+  char16_t pendingHigh_ = 0;
+  bool pendingCR_ = false;
 };
 
 bool IsPlainMethod(TElXMLCanonicalizationMethod method);
@@ -64,6 +91,9 @@ class TElXMLNodeWriter {
 
   // `node` and everything below it.
   void WriteTree(TElXMLDOMNode* node);
+  // Leaves `node` and its subtree out of what is written (the enveloped
+  // signature's own Signature element); the tree is not touched.
+  void Exclude(const TElXMLDOMNode* node) { excluded_ = node; }
   // A comment or instruction at the document level, with its line feed.
   void WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumentElement);
   // The children of the document in the writer's mode (no declaration).
@@ -112,6 +142,7 @@ class TElXMLNodeWriter {
   std::vector<std::u16string> inclusivePrefixes_;  // "" for "#default"
 
   TElXMLDOMNode* root_ = nullptr;
+  const TElXMLDOMNode* excluded_ = nullptr;
   std::vector<TElXMLDOMAttr*> inheritedDeclarations_;
   std::vector<std::pair<std::u16string, std::u16string>> inheritedXml_;  // name, value
 

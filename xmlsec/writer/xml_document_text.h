@@ -1,0 +1,31 @@
+// Whole-document writing for the signer's own needs: the canonical bytes of
+// a document streamed straight into a digest, and a document as the text
+// lines a caller gets back, without a round trip through bytes.
+#pragma once
+
+#include <string>
+
+#include "platform/stream.h"
+#include "xmlsec/dom/xml_dom.h"
+
+namespace quelvo {
+
+// The document's children in `method`, UTF-8, without byte order mark or
+// declaration, into `stream`; `excluded` (null for none) and its subtree
+// are left out; nothing in the tree is moved or unlinked.
+void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method, TStream& stream,
+                       const TElXMLDOMNode* excluded = nullptr);
+
+// What SaveToStream(stream, method, "") writes, less the byte order mark,
+// as text: every line break (CR LF, lone CR, lone LF) written CR LF, and the
+// characters a UTF-8 save would write (a surrogate without its pair as
+// "?", U+FEFF and U+FFFE left out).
+std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method);
+
+// GetOuterXMLCanonical of `node`, leaving `excluded` (null for none) and its
+// subtree out.
+std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                                const std::u16string& inclNSPrefixList, TElXMLDOMNode* referenceNode,
+                                const TElXMLDOMNode* excluded);
+
+}  // namespace quelvo
