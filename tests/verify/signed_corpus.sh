@@ -97,14 +97,18 @@ DOC
     >"$src/id-doc.xml"
   java -cp "$classes" Sign "$SIGNED_CERTS/signer.p12" quelvo-test id-sha512 "$src/id-doc.xml" "$d/jdk-id.xml"
 
-  # Quelvo's own signatures, both forms of SignXml.
+  # Quelvo's own signatures: both forms of SignXml (the component form is
+  # the signing action's), and the CFE and DGI envelope operations.
+  local key=(--pfx "$SIGNED_CERTS/signer.p12" --password quelvo-test)
+  "$QUELVO_SOURCE_DIR/bench/make-envelope.sh" 4000 >"$src/small-envelope.xml"
+  "$QUELVO_BINARY_DIR/quelvo-tool" sign-cfe "${key[@]}" "$src/cfe-default-ns.xml" >"$d/quelvo-sign-cfe.xml"
+  "$QUELVO_BINARY_DIR/quelvo-tool" sign-dgi "${key[@]}" "$src/small-envelope.xml" >"$d/quelvo-sign-dgi.xml"
   local doc name form
   for doc in "$src"/cfe-default-ns.xml "$src"/envelope-crlf.xml "$src"/latin1.xml "$src"/beyond-ansi.xml \
     "$src"/attributes.xml "$src"/comments-doctype.xml; do
     name=$(basename "$doc" .xml)
     for form in component stream; do
-      "$QUELVO_BINARY_DIR/quelvo-tool" sign --pfx "$SIGNED_CERTS/signer.p12" --password quelvo-test \
-        --form "$form" "$doc" >"$d/quelvo-$name-$form.xml"
+      "$QUELVO_BINARY_DIR/quelvo-tool" sign "${key[@]}" --form "$form" "$doc" >"$d/quelvo-$name-$form.xml"
     done
   done
 }
