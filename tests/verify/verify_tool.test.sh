@@ -124,6 +124,12 @@ expect 1 '^Signatures: none found$' "$work/src/cfe-default-ns.xml"
 printf '<d></e>' >"$work/broken.xml"
 expect 2 'XML parse error' "$work/broken.xml"
 expect 2 'Cannot open' "$work/missing.xml"
+# The parser's limits hold: nested entities that would expand to hundreds
+# of megabytes inside the signed data.
+bomb='<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">' prev=a
+for e in b c e f g h; do bomb+="<!ENTITY $e \"$(printf "&$prev;%.0s" {1..16})\">"; prev=$e; done
+tamper bomb xmlsec1-cfe.xml "s|(<CFE )|<!DOCTYPE CFE [$bomb]>\n\$1|; s|<eTck>|<eTck>&h;|"
+expect 2 'Entity expansion exceeds the limit' "$t/t-bomb.xml"
 expect 2 'No certificate found' "$work/xmlsec1-cfe.xml" --trusted-pem "$work/anchors/README"
 expect 2 'YYYY-MM-DD' "$work/xmlsec1-cfe.xml" --time yesterday
 
