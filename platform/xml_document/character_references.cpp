@@ -15,6 +15,14 @@ class Referencer {
 
   std::u16string Run() {
     while (i_ < xml_.size()) {
+      // Runs of ASCII text, the bulk of most documents, are copied in one go.
+      std::size_t run = i_;
+      while (run < xml_.size() && xml_[run] < 0x80 && xml_[run] != u'<') ++run;
+      if (run > i_) {
+        out_.append(xml_.substr(i_, run - i_));
+        i_ = run;
+        continue;
+      }
       if (xml_[i_] != u'<') {
         CopyEscaping();
       } else if (StartsWith(u"<!--")) {
