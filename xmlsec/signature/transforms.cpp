@@ -6,16 +6,6 @@
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
-namespace {
-
-bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
-  for (; node; node = node->ParentNode())
-    if (node == scope) return true;
-  return false;
-}
-
-}  // namespace
-
 TElXMLEnvelopedSignatureTransform::TElXMLEnvelopedSignatureTransform()
     : TElXMLTransform(kEnvelopedSignatureUri) {}
 
@@ -34,12 +24,11 @@ void TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* 
   TElXMLDOMDocument* document = node->OwnerDocument();
   bool whole_document = node->NodeType() == ntDocument ||
                         (node->ParentNode() && node->ParentNode()->NodeType() == ntDocument);
-  TElXMLDOMNode* scope = whole_document ? static_cast<TElXMLDOMNode*>(document) : node;
   // The enveloped-signature transform: the writer leaves the signature out.
   const TElXMLDOMNode* excluded = nullptr;
   if (chain.HasEnvelopedSignatureTransform() && own_signature) {
     if (node == own_signature) throw EElXMLSecurityError("Transform chain returned no data");
-    if (IsInside(own_signature, scope) && own_signature->ParentNode()) excluded = own_signature;
+    excluded = own_signature;
   }
   if (whole_document) {
     WriteDocumentBody(*document, xcmCanon, out, excluded);

@@ -36,25 +36,6 @@ class TElXMLEnvelopedSignatureTransform : public TElXMLTransform {
   bool StrictMode() const { return true; }
 };
 
-// Takes a node out of its document for as long as it lives, then puts it
-// back where it was: how a transform leaves its own Signature element out of
-// the data it writes.
-class TElXMLNodeSetAside {
- public:
-  explicit TElXMLNodeSetAside(TElXMLDOMNode* node)
-      : node_(node), parent_(node->ParentNode()), next_(node->NextSibling()) {
-    parent_->RemoveChild(node_);
-  }
-  ~TElXMLNodeSetAside() { parent_->InsertBefore(node_, next_); }
-  TElXMLNodeSetAside(const TElXMLNodeSetAside&) = delete;
-  TElXMLNodeSetAside& operator=(const TElXMLNodeSetAside&) = delete;
-
- private:
-  TElXMLDOMNode* node_;
-  TElXMLDOMNode* parent_;
-  TElXMLDOMNode* next_;
-};
-
 // An ordered list of transforms; the chain owns them.
 class TElXMLTransformChain {
  public:

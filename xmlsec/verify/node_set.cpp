@@ -5,6 +5,7 @@
 #include "platform/unicode.h"
 #include "xmlsec/signature/transforms.h"
 #include "xmlsec/verify/element_lookup.h"
+#include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/writer/xml_node_writer.h"
 
 namespace quelvo {
@@ -62,9 +63,8 @@ void WriteNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMet
                   std::u16string_view prefixList, TElXMLOutput& out) {
   if (!nodes.comments) method = WithoutComments(method);
   if (nodes.excluded == nodes.root) return;
-  std::unique_ptr<TElXMLNodeSetAside> aside;
-  if (nodes.excluded && IsInside(nodes.excluded, nodes.root))
-    aside = std::make_unique<TElXMLNodeSetAside>(nodes.excluded);
+  // The excluded subtree (the enveloped signature) is left out by the
+  // writer; the tree is not touched.
 
   TElXMLDOMDocument* document = nodes.root->OwnerDocument();
   TElXMLDOMNode* parent = nodes.root->ParentNode();
@@ -73,12 +73,14 @@ void WriteNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMet
     // element alone leaves the document's comments and instructions out.
     TElXMLNodeWriter writer(out, method, document);
     if (IsExclusiveMethod(method)) writer.SetExclusive(prefixList);
+    writer.Exclude(nodes.excluded);
     if (nodes.root == document) writer.WriteDocumentChildren(document);
     else writer.WriteTree(nodes.root);
     return;
   }
-  out.Text() = nodes.root->GetOuterXMLCanonical(
-      method, IsExclusiveMethod(method) ? std::u16string(prefixList) : std::u16string());
+  out.Text() = CanonicalSubtree(*nodes.root, method,
+                                IsExclusiveMethod(method) ? std::u16string(prefixList) : std::u16string(),
+                                nullptr, nodes.excluded);
 }
 
 }  // namespace
