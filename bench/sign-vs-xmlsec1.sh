@@ -5,7 +5,8 @@
 # Prints the median time ratio and the peak memory of both, for a small CFE
 # and for a submission envelope of about 6 MB; then `quelvo-tool sign-cfe` on
 # a 6 MB envelope (its last CFE is signed) against xmlsec1 signing a template
-# over that same CFE.
+# over that same CFE; last, the growth of time and peak memory with the
+# number of CFEs in an envelope (500, 5,000 and 20,000).
 #   bench/sign-vs-xmlsec1.sh [RUNS]      (build dir: $QUELVO_BINARY_DIR or build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,14 +18,15 @@ trap 'rm -rf "$work"' EXIT
 
 printf 'FILENAME=%s\r\nPASSWORD=quelvo-test\r\n' "$PWD/$certs/signer.p12" >"$work/Firma.cfg"
 
-# A submission envelope of about $1 bytes: many CFEs with indentation.
+# A submission envelope of about $1 bytes, or of exactly $2 CFEs when given:
+# many CFEs with indentation.
 make_envelope() {
-  awk -v target="$1" 'BEGIN {
+  awk -v target="$1" -v count="${2:-0}" 'BEGIN {
     print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     print "<ns0:EnvioCFE xmlns:ns0=\"http://cfe.dgi.gub.uy\" version=\"1.0\">"
     print "  <ns0:Caratula version=\"1.0\"><ns0:RutReceptor>214844360018</ns0:RutReceptor><ns0:CantCFE>1</ns0:CantCFE></ns0:Caratula>"
     size = 200
-    for (n = 1; size < target; n++) {
+    for (n = 1; count ? n <= count : size < target; n++) {
       line = sprintf("  <ns0:CFE version=\"1.0\"><ns0:eFact><ns0:Encabezado><ns0:IdDoc><ns0:TipoCFE>111</ns0:TipoCFE><ns0:Serie>A</ns0:Serie><ns0:Nro>%d</ns0:Nro><ns0:FchEmis>2026-12-16</ns0:FchEmis></ns0:IdDoc><ns0:Emisor><ns0:RznSoc>Compañía Ñandú &amp; Cía</ns0:RznSoc></ns0:Emisor><ns0:Totales><ns0:MntTotal>%d.00</ns0:MntTotal></ns0:Totales></ns0:Encabezado><ns0:Detalle><ns0:Item><ns0:NroLinDet>1</ns0:NroLinDet><ns0:NomItem>Artículo número %d</ns0:NomItem><ns0:PrecioUnitario>100.00</ns0:PrecioUnitario></ns0:Item></ns0:Detalle></ns0:eFact></ns0:CFE>", n, n * 7, n)
       print line
       size += length(line) + 1
@@ -144,6 +146,25 @@ compare() {
     }' "$work/pairs"
 }
 
+# growth: Firmar on envelopes of 500, 5,000 and 20,000 CFEs, each run
+# $growth_runs times (median); time and peak memory should grow linearly.
+growth() {
+  local growth_runs=${GROWTH_RUNS:-3}
+  echo "growth (Firmar, median of $growth_runs runs each):"
+  printf '  %8s %12s %10s %10s %12s %10s\n' CFEs bytes ms ms/MB "peak KB" peak/input
+  for count in 500 5000 20000; do
+    make_envelope 0 "$count" >"$work/growth.xml"
+    multipart_body "$work/growth.xml" >"$work/body"
+    : >"$work/growth"
+    for ((i = 0; i < growth_runs; i++)); do quelvo_once >>"$work/growth"; done
+    grep -q '</Signature>' "$work/quelvo.out" || { echo "quelvo did not sign $count CFEs"; exit 1; }
+    sort -n "$work/growth" | awk -v count="$count" -v size="$(stat -c %s "$work/growth.xml")" '
+      { t[NR] = $1; if ($2 > m) m = $2 }
+      END { ms = t[int((NR + 1) / 2)] / 1e6
+            printf "  %8d %12d %10.1f %10.1f %12d %10.2f\n", count, size, ms, ms / (size / 1e6), m, m * 1024 / size }'
+  done
+}
+
 cp examples/cfe.xml "$work/small.xml"
 [ -n "${BENCH_SMALL_ONLY:-}" ] || make_envelope 6000000 >"$work/large.xml"
 echo "runs per document: $runs (alternating); ratio = quelvo time / xmlsec1 time"
@@ -151,3 +172,4 @@ compare "small CFE" "$work/small.xml"
 [ -n "${BENCH_SMALL_ONLY:-}" ] || compare "6 MB envelope" "$work/large.xml"
 [ -n "${BENCH_SMALL_ONLY:-}" ] || { bench/make-envelope.sh 6000000 >"$work/cfe-envelope.xml"
   compare "sign-cfe, 6 MB envelope, last CFE" "$work/cfe-envelope.xml" cfe; }
+[ -n "${BENCH_SMALL_ONLY:-}" ] || growth
