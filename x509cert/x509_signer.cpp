@@ -26,12 +26,16 @@ std::u16string TX509Signer::SignCode(const std::u16string&) {
 }
 
 std::optional<TXMLNode> TX509Signer::FindSignatureNode(const TXMLNode& node) {
+  return FindLastChildNamed(node, u"SIGNATURE");
+}
+
+std::optional<TXMLNode> TX509Signer::FindLastChildNamed(const TXMLNode& node, std::u16string_view upperName) {
   std::optional<TXMLNode> found;
   for (const TXMLNode& child : node.ChildNodes()) {
     std::u16string name = child.NodeName();
     for (char16_t& c : name)
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (name == u"SIGNATURE") found = child;
+    if (name == upperName) found = child;
   }
   return found;
 }

@@ -44,6 +44,8 @@ class TX509Signer {
 
   // The last child of `node` whose name, upper-cased, is "SIGNATURE".
   static std::optional<TXMLNode> FindSignatureNode(const TXMLNode& node);
+  // The last child of `node` whose name, upper-cased in the ASCII range, is `upperName`.
+  static std::optional<TXMLNode> FindLastChildNamed(const TXMLNode& node, std::u16string_view upperName);
   // The text after the first ">" when "<?xml" occurs in it, else the text.
   static std::u16string StripXmlDeclaration(const std::u16string& text);
   // The generator's formatting events: no white space between elements, and
@@ -72,6 +74,20 @@ class TX509Signer {
   // The time of the "TmstFirma" stamp, in UTC.
   std::function<CivilTime()> UtcClock = NowUtc;
 
+  // Encryption of the fiscal complement for the tax authority
+  // (x509_signer_encrypt.cpp). Encrypt_Complemento returns `s` with the first
+  // Compl_Fiscal_Data child of its root replaced by an EncryptedData element
+  // for the certificate of DgiCertificatePath() (or `recipientPemPath`),
+  // without declaration, tabs or line breaks. Raises the parser's,
+  // encryptor's and file-opening errors.
+  std::u16string Encrypt_Complemento(const std::u16string& s) const;
+  std::u16string Encrypt_Complemento(const std::u16string& s, const std::string& recipientPemPath) const;
+  // The text of Signature/KeyInfo/X509Data/X509Certificate under `node`
+  // (names as FindSignatureNode matches them), or empty.
+  std::u16string GetSignCertificateEnc(const TXMLNode& node) const;
+  // QUELVO_DGI_CERT when set, else dgi.pem in the configuration directory.
+  static std::string DgiCertificatePath();
+
   TX509Certificate Cert;
   TXMLDocument XML;  // scratch component
   TElXMLDOMDocument FXMLDocument;
@@ -86,6 +102,10 @@ class TX509Signer {
   std::unique_ptr<TElXMLKeyInfoX509Data> X509KeyData;
 
  private:
+  // Gives `data` the first certificate of the PEM text in `stream`, or none
+  // when there is none or it does not read; raises nothing.
+  static void LoadPemCertificate(TStream& stream, const std::u16string& passPhrase,
+                                 TElXMLKeyInfoX509Data& data);
   // A signature generator with this signer's settings and events.
   std::unique_ptr<TElXMLSigner> MakeGenerator();
   // Digests `uriNode` (null: the document element of FXMLDocument) into a

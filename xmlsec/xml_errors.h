@@ -16,5 +16,6 @@ QUELVO_EXCEPTION(EXMLDOMHierarchyRequest, EXMLDOMException);
 QUELVO_EXCEPTION(EXMLDOMInUseAttribute, EXMLDOMException);
 QUELVO_EXCEPTION(EXMLDOMIndexSize, EXMLDOMException);
 QUELVO_EXCEPTION(EElXMLTransformError, EElXMLError);
+QUELVO_EXCEPTION(EElXMLEncryptionError, EElXMLError);
 
 }  // namespace quelvo

@@ -2,6 +2,7 @@
 
 #include "platform/base64.h"
 #include "platform/unicode.h"
+#include "xmlsec/dom/xml_prefix_declarations.h"
 #include "xmlsec/signature/algorithm_uris.h"
 
 namespace quelvo {
@@ -86,15 +87,7 @@ TElXMLDOMElement* TElXMLSignature::SaveSignatureValue(TElXMLDOMDocument* documen
 
 TElXMLDOMElement* TElXMLSignature::SaveToXML(TElXMLDOMDocument* document, TElXMLFormatter& formatter) {
   TElXMLDOMElement* signature = NewElement(document, u"Signature");
-  std::u16string_view prefixes = signature_prefix_;
-  while (!prefixes.empty()) {
-    std::size_t space = prefixes.find(u' ');
-    std::u16string_view piece = prefixes.substr(0, space);
-    prefixes = space == std::u16string_view::npos ? std::u16string_view() : prefixes.substr(space + 1);
-    if (piece.empty()) continue;
-    std::u16string name = piece == u"#default" ? u"xmlns" : u"xmlns:" + std::u16string(piece);
-    signature->SetAttributeNS(kXmlnsNamespaceURI, name, kXmlDsigNamespace);
-  }
+  DeclarePrefixes(signature, signature_prefix_, kXmlDsigNamespace);
   if (!ID.empty()) signature->SetAttribute(u"Id", ID);
   formatter.Push(signature);
   value_element_ = SaveSignatureValue(document, formatter);
