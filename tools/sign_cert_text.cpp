@@ -3,30 +3,27 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/unicode.h"
 #include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
+#include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
 
 namespace quelvo::tool {
 namespace {
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0].starts_with("--"))
+  if (args.size() != 1 || (args[0] != "-" && args[0].starts_with("--")))
     throw std::runtime_error("usage: quelvo-tool sign-cert-text FILE");
-  TMemoryStream bytes;
-  bytes.LoadFromFile(args[0]);
+  TMemoryStream bytes(ReadFile(args[0]));
   TXMLDocument xml;
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
   xml.LoadFromStream(bytes);  // line breaks stay as they stand in the file
-  TX509Signer signer;
-  std::u16string text = signer.GetSignCertificateEnc(xml.DocumentElement());
+  std::u16string text = TX509Signer().GetSignCertificateEnc(xml.DocumentElement());
   if (text.empty()) {
     std::fputs("No certificate text found\n", stderr);
     return 1;
   }
-  std::string out = Utf16ToUtf8(text);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteUtf8(text);
   return 0;
 }
 

@@ -3,8 +3,11 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <memory>
+
 #include "platform/crypto/digest_names.h"
 #include "platform/crypto/openssl_support.h"
+#include "platform/exception.h"
 
 namespace quelvo {
 namespace {
@@ -39,6 +42,24 @@ bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, s
                                 data.size()) == 1;
   TakeErrors();
   return valid;
+}
+
+std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view data) {
+  EvpPkeyPtr key = ParsePublicKey(publicKeyInfo);
+  if (!key || EVP_PKEY_is_a(key.get(), "RSA") != 1) throw Exception("The key is not an RSA key");
+  std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+    RaiseOpenSslError("RSA encryption failed");
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t size = 0;
+  if (EVP_PKEY_encrypt(ctx.get(), nullptr, &size, in, data.size()) != 1)
+    RaiseOpenSslError("RSA encryption failed");
+  std::string out(size, '\0');
+  if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &size, in, data.size()) != 1)
+    RaiseOpenSslError("RSA encryption failed");
+  out.resize(size);
+  return out;
 }
 
 }  // namespace quelvo

@@ -1,6 +1,8 @@
-// Checking RSASSA-PKCS1-v1_5 signatures with a certificate's public key.
+// Operations with a certificate's public key: checking RSASSA-PKCS1-v1_5
+// signatures and RSAES-PKCS1-v1_5 encryption.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/crypto/digest.h"
@@ -15,5 +17,10 @@ bool IsRsaPublicKey(std::string_view publicKeyInfo);
 // not RSA or does not parse, and a signature of the wrong length, give false.
 bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, std::string_view data,
                     std::string_view signature);
+
+// `data` encrypted with the RSA key of `publicKeyInfo` (PKCS #1 v1.5 with
+// random non-zero padding); as long as the modulus. Raises quelvo::Exception
+// when the key is not RSA or `data` is too long for it.
+std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view data);
 
 }  // namespace quelvo

@@ -1,6 +1,6 @@
 #include "xmlsec/encryption/encryptor.h"
 
-#include "platform/crypto/rsa_encryption.h"
+#include "platform/crypto/public_key.h"
 #include "platform/crypto/triple_des.h"
 #include "platform/unicode.h"
 #include "xmlsec/encryption/key_info_symmetric_data.h"
