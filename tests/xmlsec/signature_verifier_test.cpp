@@ -58,7 +58,7 @@ TEST(SignatureVerifier, ValidSignatureCoversTheDocumentButNotItself) {
   TElXMLDOMElement* a = doc->DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
   EXPECT_TRUE(result.Covers(a));
   EXPECT_FALSE(result.Covers(result.signature->FirstChild()));
-  // The tree is as it was: the Signature element is back in its place.
+  // The tree is as it was.
   EXPECT_EQ(doc->DocumentElement()->LastChild(), result.signature);
 }
 

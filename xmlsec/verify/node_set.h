@@ -20,8 +20,8 @@ struct TElXMLReferenceNodeSet {
 
 // The canonical form in UTF-8. Without comments in the set, a method with
 // comments writes none. `prefixList` is the InclusiveNamespaces PrefixList
-// of the exclusive methods. The excluded element is out of the tree while
-// the set is written and back in its place afterwards.
+// of the exclusive methods. The excluded element is left out by the writer;
+// the tree is not touched.
 std::string CanonicalizeNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                                 std::u16string_view prefixList);
 // The digest of that canonical form, hashed as it is written.

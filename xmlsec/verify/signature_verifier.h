@@ -20,8 +20,7 @@ struct TElXMLSignatureInfo;
 class TElXMLSignatureVerifier {
  public:
   // The document stays the caller's and must outlive the verifier and its
-  // results. While a reference is digested, its enveloped Signature element
-  // is out of the tree; it is back in place when Verify returns.
+  // results; verifying leaves the tree as it is.
   explicit TElXMLSignatureVerifier(TElXMLDOMDocument& document) : document_(document), ids_(document) {}
 
   // The certificate whose key checks every signature, in place of what the
