@@ -29,6 +29,7 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   // UTF-16 byte pattern of "<?" selects the codec, whatever the declaration
   // names; the declared encoding and version are the engine's as before.
   std::u16string text = xml.Xml();
+  const std::size_t size = text.size();
   // The component is loaded afresh below; its copy of the document can go now.
   xml.Release();
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
@@ -57,10 +58,10 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
     canonical.Clear();
     return StripDeclarationAndTrim(xml.Text());
   }
-  // The component's text of the canonical bytes, read back, is these lines.
-  std::u16string lines = DocumentLines(FXMLDocument, xcmCanon);
-  lines += u"\r\n";
-  return StripDeclarationAndTrim(lines);
+  // The component's text of the canonical bytes, read back, is these lines
+  // (the line break it adds at the end is trimmed away). The canonical form
+  // is rarely longer than the text the document came in.
+  return StripDeclarationAndTrim(DocumentLines(FXMLDocument, xcmCanon, size + size / 16 + 4096));
 }
 
 std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
@@ -86,9 +87,9 @@ std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
   generator->Signature().SetSignaturePrefix(u"#default");
   generator->Save(signed_node);
 
-  // The plain bytes read back as lines, without the bytes.
-  std::u16string text = DocumentLines(FXMLDocument, xcmNone);
-  if (!text.empty()) text += u"\r\n";
+  // The plain bytes read back as lines, without the bytes (the line break
+  // added at the end is trimmed away).
+  std::u16string text = DocumentLines(FXMLDocument, xcmNone, Ms.Data().size() + 4096);
   std::size_t dae = text.find(u"<DAE");
   if (dae != std::u16string::npos) text.erase(0, dae);
   return StripDeclarationAndTrim(text);

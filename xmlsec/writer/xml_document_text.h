@@ -19,8 +19,10 @@ void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod
 // What SaveToStream(stream, method, "") writes, less the byte order mark,
 // as text: every line break (CR LF, lone CR, lone LF) written CR LF, and the
 // characters a UTF-8 save would write (a surrogate without its pair as
-// "?", U+FEFF and U+FFFE left out).
-std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method);
+// "?", U+FEFF and U+FFFE left out). `expectedSize` (characters) is reserved
+// up front, so that a large document is not copied as the text grows.
+std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
+                             std::size_t expectedSize = 0);
 
 // GetOuterXMLCanonical of `node`, leaving `excluded` (null for none) and its
 // subtree out.

@@ -112,9 +112,11 @@ void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod
   out.Finish();
 }
 
-std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method) {
+std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
+                             std::size_t expectedSize) {
   document.ReleaseLoadState();
   TElXMLLinesOutput out;
+  out.Lines().reserve(expectedSize);
   WriteDocumentText(document, out, u"utf-8", method);
   return std::move(out.Lines());
 }

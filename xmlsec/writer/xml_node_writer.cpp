@@ -20,7 +20,6 @@ void TElXMLOutput::Finish() {
 
 void TElXMLLinesOutput::Spill() {
   std::u16string& text = Text();
-  lines_.reserve(lines_.size() + text.size() + text.size() / 32);
   std::size_t i = 0;
   while (i < text.size()) {
     // Runs of ordinary characters are copied in one go.
