@@ -27,6 +27,14 @@ QUELVO_EXCEPTION(EXMLDocError, Exception);
 
 class TXMLDocument;
 
+// An attribute of an element: its qualified name as written and its value as
+// the parser delivers it (references resolved, literal white space turned
+// into spaces).
+struct TXMLAttribute {
+  std::u16string Name;
+  std::u16string Value;
+};
+
 // A node of an active TXMLDocument; valid until the document is parsed anew.
 class TXMLNode {
  public:
@@ -40,6 +48,27 @@ class TXMLNode {
   std::vector<TXMLNode> ChildNodes() const;
   // Removes `child` with its subtree from this node's children.
   void RemoveChild(const TXMLNode& child);
+
+  // The attributes of an element in document order, namespace declarations
+  // included; none for other nodes.
+  std::vector<TXMLAttribute> Attributes() const;
+  // The namespace of an element's name: the one its prefix (or, without a
+  // prefix, the default declaration) is bound to in scope; empty for none.
+  std::u16string NamespaceURI() const;
+  // The text of a text node (references resolved, line ends as LF), CDATA
+  // section, comment or instruction; empty for elements.
+  std::u16string NodeValue() const;
+
+  // Appends a new empty element named `name` (qualified) in `namespaceURI` as
+  // the last child of this element. It gets an xmlns declaration of its
+  // prefix when the namespace in scope here differs. EXMLDocError when this
+  // node is no element or a prefixed name has no namespace.
+  TXMLNode AddChild(std::u16string_view name, std::u16string_view namespaceURI);
+  // Sets the value of the attribute `name` of this element, appending the
+  // attribute when there is none of that name.
+  void SetAttribute(std::u16string_view name, std::u16string_view value);
+  // Appends a text node holding `text` to this element.
+  void AppendText(std::u16string_view text);
 
   bool operator==(const TXMLNode&) const = default;
 
@@ -120,6 +149,17 @@ class TXMLDocument {
   void Parse(std::u16string text);
   void RequireActive() const;
   std::u16string_view TokenXml(const Token& token) const;
+  // Makes `markup` the written form of token `k`.
+  void SetTokenMarkup(std::uint32_t k, std::u16string markup);
+  // Inserts `token` (its links given for the positions after the insertion)
+  // at position `at`, moving every other link that points at or past it.
+  void InsertToken(std::uint32_t at, Token token);
+  // Gives a self-closing element an end tag, so that it can take children.
+  void OpenElement(std::uint32_t k);
+  // The start tag of the element enclosing token `k`, or tokens_.size().
+  std::uint32_t ParentToken(std::uint32_t k) const;
+  // The namespace bound to `prefix` ("" for the default one) at element `k`.
+  std::u16string NamespaceInScope(std::uint32_t k, std::u16string_view prefix) const;
   std::vector<TXMLNode> ChildrenIn(std::uint32_t first, std::uint32_t last);
   void AppendRange(std::u16string& out, std::uint32_t first, std::uint32_t last) const;
   std::u16string Serialise() const;

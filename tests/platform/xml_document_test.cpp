@@ -128,5 +128,81 @@ TEST(XmlDocument, LinesFromStreamByMarkDeclarationOrAnsi) {
   }
 }
 
+TEST(XmlDocument, AttributesAndValuesAsTheParserDeliversThem) {
+  TXMLDocument doc;
+  Activate(doc, u"<r xmlns='urn:d' xmlns:p='urn:p' a='&quot;&amp;&lt;&#x41;&#13;&#10;&#9;' "
+                u"b=\"x\r\n\ty\" p:c='&#x1F600;'>t\r\n&amp;&#13;u<![CDATA[&amp;\r\n]]><!--c--><p:e/></r>");
+  TXMLNode root = doc.DocumentElement();
+  const std::vector<TXMLAttribute> attributes = root.Attributes();
+  ASSERT_EQ(attributes.size(), 5u);
+  const std::pair<std::u16string, std::u16string> expected[] = {
+      {u"xmlns", u"urn:d"}, {u"xmlns:p", u"urn:p"}, {u"a", u"\"&<A\r\n\t"},
+      {u"b", u"x  y"},  // literal white space: a CR LF pair counts once
+      {u"p:c", u"\U0001F600"}};
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    EXPECT_EQ(attributes[i].Name, expected[i].first);
+    EXPECT_EQ(attributes[i].Value, expected[i].second);
+  }
+  std::vector<TXMLNode> children = root.ChildNodes();
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(children[0].NodeValue(), u"t\n&\ru");
+  EXPECT_EQ(children[1].NodeValue(), u"&amp;\r\n");
+  EXPECT_EQ(children[2].NodeValue(), u"c");
+  EXPECT_EQ(children[3].NodeValue(), u"");
+  EXPECT_TRUE(children[3].Attributes().empty());
+  EXPECT_EQ(root.NamespaceURI(), u"urn:d");
+  EXPECT_EQ(children[3].NamespaceURI(), u"urn:p");
+}
+
+TEST(XmlDocument, AppendsElementsAttributesAndText) {
+  struct Case { std::u16string in; std::u16string out; };
+  const Case cases[] = {
+      // A self-closing root gets an end tag; the namespace is declared once.
+      {u"<r/>", u"<r><S xmlns=\"urn:s\"><V a=\"&quot;&lt;&amp;&apos;&#9;&#10;&#13;\">1 &lt; 2 &amp; 3&#13;</V></S></r>"},
+      // Already in scope: no declaration.
+      {u"<r xmlns='urn:s'><x/></r>",
+       u"<r xmlns='urn:s'><x/><S><V a=\"&quot;&lt;&amp;&apos;&#9;&#10;&#13;\">1 &lt; 2 &amp; 3&#13;</V></S></r>"},
+      // A default namespace in scope that differs is redeclared.
+      {u"<r xmlns='urn:o'>t</r>",
+       u"<r xmlns='urn:o'>t<S xmlns=\"urn:s\"><V a=\"&quot;&lt;&amp;&apos;&#9;&#10;&#13;\">1 &lt; 2 &amp; 3&#13;</V></S></r>"},
+  };
+  for (const Case& c : cases) {
+    TXMLDocument doc;
+    Activate(doc, c.in);
+    TXMLNode root = doc.DocumentElement();
+    TXMLNode value = root.AddChild(u"S", u"urn:s").AddChild(u"V", u"urn:s");
+    value.SetAttribute(u"a", u"first");
+    value.SetAttribute(u"a", u"\"<&'\t\n\r");
+    value.AppendText(u"1 < 2 & 3\r");
+    std::u16string text = doc.Text();
+    EXPECT_EQ(text, c.out + u"\r\n") << Utf16ToUtf8(c.in);
+    // The appended nodes read back as they were given, and the text form parses to the same.
+    std::vector<TXMLNode> signature = doc.DocumentElement().ChildNodes();
+    TXMLNode v = signature.back().ChildNodes()[0];
+    EXPECT_EQ(v.Attributes()[0].Value, u"\"<&'\t\n\r");
+    EXPECT_EQ(v.ChildNodes()[0].NodeValue(), u"1 < 2 & 3\r");
+    EXPECT_EQ(v.NamespaceURI(), u"urn:s");
+    Activate(doc, text);
+    EXPECT_EQ(doc.Text(), text);
+  }
+}
+
+TEST(XmlDocument, SetAttributeReplacesInPlaceKeepingTheQuote) {
+  TXMLDocument doc;
+  Activate(doc, u"<r a='1' b=\"2\"/>");
+  doc.DocumentElement().SetAttribute(u"a", u"it's");
+  EXPECT_EQ(doc.Text(), u"<r a='it&apos;s' b=\"2\"/>\r\n");
+}
+
+TEST(XmlDocument, AppendingRefusesWhatCannotBeWritten) {
+  TXMLDocument doc;
+  Activate(doc, u"<r>t</r>");
+  TXMLNode text = doc.DocumentElement().ChildNodes()[0];
+  EXPECT_THROW(text.AddChild(u"a", u""), EXMLDocError);
+  EXPECT_THROW(text.SetAttribute(u"a", u"1"), EXMLDocError);
+  EXPECT_THROW(doc.DocumentElement().AddChild(u"p:a", u""), EXMLDocError);
+  EXPECT_EQ(doc.Text(), u"<r>t</r>\r\n");
+}
+
 }  // namespace
 }  // namespace quelvo
