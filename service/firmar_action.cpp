@@ -1,10 +1,10 @@
 // Firmar, the default action: signs the posted document with the
 // configured PKCS #12 key. Each step is a function of its own.
+#include "platform/base64_decoder.h"
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
 #include "platform/xml_document/character_references.h"
-#include "service/body_base64.h"
 #include "service/content_type.h"
 #include "service/config_file.h"
 #include "service/url_decode.h"
@@ -42,7 +42,7 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
     xml.LoadLinesFromStream(buffer);
     return;
   }
-  std::string bytes = DecodeBodyBase64(request.ContentFields().Text());
+  std::string bytes = DecodeBase64Loose(request.ContentFields().Text());
   auto through_ansi = [](std::u16string_view text) { return AnsiToUnicode(UnicodeToAnsi(text)); };
   std::u16string text = through_ansi(UrlDecode(through_ansi(Latin1ToUtf16(bytes))));
   xml.AddLine(text);

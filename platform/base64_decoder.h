@@ -1,4 +1,5 @@
-// The signing action's reading of a base64 request body: no character is
+// The base64 decoder component's reading of text, which the signing action
+// uses for a base64 request body and the signer for Decode: no character is
 // skipped and none is rejected, so stray characters decode to something
 // rather than failing, as clients of the service have always relied on.
 #pragma once
@@ -13,6 +14,6 @@ namespace quelvo {
 // and space included) counts as the value 63. When the last character kept is
 // "=", the result loses its last byte, and one more when the one before it is
 // "=" too.
-std::string DecodeBodyBase64(std::u16string_view text);
+std::string DecodeBase64Loose(std::u16string_view text);
 
 }  // namespace quelvo

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "service/body_base64.h"
+#include "platform/base64_decoder.h"
 
 namespace quelvo {
 namespace {
 
-TEST(BodyBase64, DecodesWithoutSkippingOrRejecting) {
+TEST(Base64Loose, DecodesWithoutSkippingOrRejecting) {
   struct Case { std::u16string text; std::string bytes; };
   const Case cases[] = {
       {u"", ""},
@@ -21,7 +21,7 @@ TEST(BodyBase64, DecodesWithoutSkippingOrRejecting) {
       {u"QUJD\r\nRA==", "ABC\xFF\xF4@"},  // no "=" at the end after the cut
   };
   for (const Case& c : cases) {
-    std::string got = DecodeBodyBase64(c.text);
+    std::string got = DecodeBase64Loose(c.text);
     EXPECT_EQ(got, c.bytes) << std::string(c.text.begin(), c.text.end());
   }
 }

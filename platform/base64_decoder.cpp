@@ -1,4 +1,4 @@
-#include "service/body_base64.h"
+#include "platform/base64_decoder.h"
 
 #include <array>
 
@@ -23,7 +23,7 @@ unsigned ValueOf(char16_t ch) { return ch < 128 ? kValues[ch] : 63; }
 
 }  // namespace
 
-std::string DecodeBodyBase64(std::u16string_view text) {
+std::string DecodeBase64Loose(std::u16string_view text) {
   text = text.substr(0, text.size() / 4 * 4);
   std::string out;
   out.reserve(text.size() / 4 * 3);
