@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/unicode.h"
+#include "tools/cert_print.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_certificate.h"
@@ -52,37 +53,13 @@ bool Load(TX509Certificate& certificate, const Options& o) {
   return certificate.LoadByRUT(value);
 }
 
-void Print(const char* name, const std::string& value) {
-  std::printf("%s: %s\n", name, value.c_str());
-}
-void Print(const char* name, const std::u16string& value) { Print(name, Utf16ToUtf8(value)); }
-
-void PrintData(const std::string& prefix, const TCertData& data) {
-  const std::pair<const char*, const std::u16string*> fields[] = {
-      {"CommonName", &data.CommonName},       {"FullName", &data.FullName},
-      {"Country", &data.Country},             {"Email", &data.Email},
-      {"Locality", &data.Locality},           {"Organization", &data.Organization},
-      {"OrganizationUnit", &data.OrganizationUnit}, {"State", &data.State},
-      {"SerialNumber", &data.SerialNumber},   {"SerialNumberDec", &data.SerialNumberDec},
-      {"UniqueID", &data.UniqueID}};
-  for (const auto& [name, value] : fields) Print((prefix + name).c_str(), *value);
-}
-
 int RunCertInfo(const std::vector<std::string>& args) {
   const Options options = Parse(args);
   TX509Certificate certificate;
   const bool loaded = Load(certificate, options);
-  Print("Loaded", loaded ? "true" : "false");
-  Print("HasPrivateKey", certificate.HasPrivateKey() ? "true" : "false");
-  Print("ValidFrom", FormatDateTime(ToCivilTime(certificate.ValidFrom())));
-  Print("ValidTo", FormatDateTime(ToCivilTime(certificate.ValidTo())));
-  Print("SerialNumber", certificate.SerialNumber());
-  Print("SerialNumberDec", certificate.SerialNumberDec());
-  Print("Rut", certificate.Rut());
-  PrintData("Subject.", certificate.Subject());
-  PrintData("Issuer.", certificate.Issuer());
+  PrintCertificate(certificate, loaded);
   if (!options.save.empty())
-    Print("Saved", certificate.SaveToFile(Utf8ToUtf16(options.save)) ? "true" : "false");
+    PrintLine("Saved", certificate.SaveToFile(Utf8ToUtf16(options.save)) ? "true" : "false");
   std::fflush(stdout);
   return loaded ? 0 : 1;
 }

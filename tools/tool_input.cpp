@@ -29,6 +29,12 @@ std::string ReadPasswordFile(const std::string& path) {
   return text;
 }
 
+void LoadDocumentFile(TXMLDocument& xml, const std::string& path) {
+  TMemoryStream bytes(ReadFile(path));
+  xml.LoadLinesFromStream(bytes);
+  xml.SetActive(true);
+}
+
 bool SigningKeyOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
   const std::string& option = args[i];
   if (option != "--pfx" && option != "--password" && option != "--password-file") return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/xml_document/xml_document.h"
 #include "x509cert/x509_certificate.h"
 
 namespace quelvo::tool {
@@ -15,6 +16,11 @@ std::string ReadFile(const std::string& path);
 // The first line of a password file ("-" reads standard input), without its
 // line break; a file keeps the password out of the process list.
 std::string ReadPasswordFile(const std::string& path);
+
+// Fills `xml` from a file as the signing action does from an uploaded one
+// (encoding by byte-order mark, declaration or ANSI code page) and activates
+// it; EDOMParseError when it is no XML document.
+void LoadDocumentFile(TXMLDocument& xml, const std::string& path);
 
 // --pfx FILE with --password PASS or --password-file FILE|-.
 struct SigningKeyOptions {
