@@ -88,6 +88,47 @@ class TX509Signer {
   // QUELVO_DGI_CERT when set, else dgi.pem in the configuration directory.
   static std::string DgiCertificatePath();
 
+  // ---- The hand-built signature path: signed information assembled on the
+  // platform document, digests as text, key information as text. ----
+
+  // Digests the document element's NodeToCanonicalText, folded with
+  // AsciiFoldXml, and appends a Signature element holding only the signed
+  // information (reference URI `Url`); returns NodeToCanonicalText of the
+  // document element after the append.
+  std::u16string AddSignedInfo(TXMLDocument& xml, const std::u16string& Url);
+  // The same over the trimmed text form of `xml` (declaration included), with
+  // the reference URI ""; returns the text form after the append.
+  std::u16string AddSignedInfoDAE(TXMLDocument& xml);
+  // sha1ENC of the node's NodeToCompactText.
+  static std::u16string HashNode(const TXMLNode& node);
+  // SHA-1 and MD5 of the text's UTF-16LE bytes, base64.
+  static std::u16string sha1ENC(const std::u16string& Input);
+  static std::u16string md5ENC(const std::u16string& Input);
+  // MD5 of the text as 7-bit bytes ("?" for every code unit above U+007F),
+  // lower-case hex.
+  static std::u16string md5(const std::u16string& Input);
+  // sha1ENC of the whole stream, from its first byte, read as ANSI text.
+  static std::u16string Sha1Body(TStream& Request);
+  // The whole content of `M` whatever its position, as ANSI text; empty for
+  // no stream.
+  static std::u16string MemoryStreamToString(const TMemoryStream* M);
+  // Base64 decoded as the signing action decodes a body, each byte becoming
+  // the character of the same value.
+  static std::u16string Decode(const std::u16string& texto);
+  // The KeyInfo text naming the signer's certificate by issuer and serial
+  // number, eight lines each ended by CR LF.
+  std::u16string get_Issuer_Info_node() const;
+  // The certificate of the unprefixed Signature child of `RootNode`, taken
+  // from KeyInfo/X509Data/X509Certificate; null when any of them is missing.
+  // Raises the certificate reader's error for text that is no certificate.
+  static std::unique_ptr<TX509Certificate> X509CertOnXml(const TXMLNode& RootNode);
+  // Loads `Source`, without tabs and line breaks, into XML and FXMLDocument
+  // as ISO-8859-1; returns the empty text.
+  std::u16string Canonico(const std::u16string& Source);
+  // Return the empty text and change nothing.
+  std::u16string SignHash(const std::u16string& Hash);
+  std::u16string SignXmlDAE(TXMLDocument& xml, const std::u16string& PemFile);
+
   TX509Certificate Cert;
   TXMLDocument XML;  // scratch component
   TElXMLDOMDocument FXMLDocument;
@@ -118,6 +159,10 @@ class TX509Signer {
   // into `xml` and returns it as one line without declaration.
   std::u16string SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
                                    TElXMLCanonicalizationMethod output);
+  // Hand-built path: sha1ENC under its internal name, and the last child of
+  // a Signature named KeyInfo or ds:KeyInfo (upper-case compared).
+  static std::u16string Sha1Base64(const std::u16string& text);
+  static std::optional<TXMLNode> FindKeyInfoNode(const TXMLNode& signature);
 };
 
 }  // namespace quelvo
