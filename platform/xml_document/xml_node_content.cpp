@@ -81,17 +81,18 @@ std::size_t AppendReference(std::u16string_view text, std::size_t i, std::u16str
   return end + 1;
 }
 
-// An attribute value as the parser delivers it: literal white space (a CR LF
-// pair counting once) becomes a space; references give their characters.
-std::u16string AttributeValue(std::u16string_view raw) {
+// A value as the parser delivers it: references give their characters; line
+// ends (a CR LF pair counting once) become LF in text, and in an attribute
+// value every literal white space character becomes a space.
+std::u16string ParsedValue(std::u16string_view raw, bool in_attribute) {
   std::u16string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size();) {
     char16_t c = raw[i];
     if (c == u'&') {
       i = AppendReference(raw, i, out);
-    } else if (IsBlank(c)) {
-      out.push_back(u' ');
+    } else if (c == u'\r' || (in_attribute && IsBlank(c))) {
+      out.push_back(in_attribute ? u' ' : u'\n');
       i += c == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n' ? 2 : 1;
     } else {
       out.push_back(c);
@@ -100,26 +101,8 @@ std::u16string AttributeValue(std::u16string_view raw) {
   }
   return out;
 }
-
-// Character data as the parser delivers it: line ends as LF, references
-// resolved.
-std::u16string TextValue(std::u16string_view raw) {
-  std::u16string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    char16_t c = raw[i];
-    if (c == u'&') {
-      i = AppendReference(raw, i, out);
-    } else if (c == u'\r') {
-      out.push_back(u'\n');
-      i += i + 1 < raw.size() && raw[i + 1] == u'\n' ? 2 : 1;
-    } else {
-      out.push_back(c);
-      ++i;
-    }
-  }
-  return out;
-}
+std::u16string AttributeValue(std::u16string_view raw) { return ParsedValue(raw, true); }
+std::u16string TextValue(std::u16string_view raw) { return ParsedValue(raw, false); }
 
 // Markup for character data or an attribute value that parses back to
 // exactly `text`: references for the markup characters, and for the white
