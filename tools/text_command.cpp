@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/unicode.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/funciones.h"
@@ -48,13 +47,10 @@ int Run(const std::vector<std::string>& args) {
   if (transform.empty()) throw std::runtime_error(std::string("usage: quelvo-tool text ") + kUsage);
   if (have_max && transform != "--ascii-fold") throw std::runtime_error("--max goes with --ascii-fold only");
 
-  std::string bytes = ReadFile(file);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  std::optional<std::u16string> text = TryUtf8ToUtf16(bytes);
-  if (!text) throw std::runtime_error("text: the input is not UTF-8");
-  if (transform == "--esc-latin1") WriteUtf8(EscapeLatin1UpperHalf(*text));
-  else if (transform == "--ascii-fold") WriteUtf8(AsciiFold(*text, max));
-  else WriteUtf8(AsciiFoldXml(*text));
+  std::u16string text = ReadUtf8Text(file);
+  if (transform == "--esc-latin1") WriteUtf8(EscapeLatin1UpperHalf(text));
+  else if (transform == "--ascii-fold") WriteUtf8(AsciiFold(text, max));
+  else WriteUtf8(AsciiFoldXml(text));
   return 0;
 }
 

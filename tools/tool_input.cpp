@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/unicode.h"
@@ -15,6 +16,15 @@ std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::u16string ReadUtf8Text(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::optional<std::u16string> decoded = TryUtf8ToUtf16(text);
+  if (!decoded) throw std::runtime_error((path == "-" ? "the input" : "\"" + path + "\"") + " is not UTF-8 text");
+  return std::move(*decoded);
 }
 
 std::string ReadPasswordFile(const std::string& path) {

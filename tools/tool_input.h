@@ -13,6 +13,9 @@ namespace quelvo::tool {
 
 // The whole file; "-" reads standard input. Raises "Cannot open file ...".
 std::string ReadFile(const std::string& path);
+// The file's text, UTF-8 with a leading byte order mark dropped; raises
+// "... is not UTF-8 text" for other bytes.
+std::u16string ReadUtf8Text(const std::string& path);
 // The first line of a password file ("-" reads standard input), without its
 // line break; a file keeps the password out of the process list.
 std::string ReadPasswordFile(const std::string& path);

@@ -15,6 +15,7 @@
 #include "x509cert/x509_certificate.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/signer.h"
+#include "xmlsec/soap/soap_message.h"
 
 namespace quelvo {
 
@@ -41,6 +42,24 @@ class TX509Signer {
   std::u16string SignXml(TMemoryStream& Ms);
   // Reports a missing private key; always returns the empty text.
   std::u16string SignCode(const std::u16string& Code);
+
+  // SOAP envelopes and WS-Security signing (x509_signer_soap.cpp).
+  // The tax authority's reception envelope: `source` in a CDATA section of
+  // Datain/xmlData inside the element `action` (with the default namespace
+  // `xmlns` when not empty). A "]]>" in `source` is split across two CDATA
+  // sections, so the envelope stays well-formed and carries it unchanged.
+  static std::u16string create_ENV_DGI(const std::u16string& source, const std::u16string& action,
+                                       const std::u16string& xmlns);
+  // The Kova service's RPC envelope: `source` as the content of the string
+  // parameter Data of operation Add, not escaped.
+  static std::u16string create_ENV_KOVA(const std::u16string& source);
+  // Signs the SOAP message in `xml` with a WS-Security signature over its
+  // Body by the certificate of X509KeyData (carried in a binary security
+  // token); `xml` then holds the signed message in canonical form with
+  // comments, and its text (every line followed by CR LF) is returned.
+  std::u16string SignSoap(TXMLDocument& xml);
+  // Does nothing; returns the empty text.
+  std::u16string Quelvo_extermo(int id_Quelvo, const std::u16string& addr, const std::u16string& Texto);
 
   // The last child of `node` whose name, upper-cased, is "SIGNATURE".
   static std::optional<TXMLNode> FindSignatureNode(const TXMLNode& node);
@@ -132,6 +151,7 @@ class TX509Signer {
   TX509Certificate Cert;
   TXMLDocument XML;  // scratch component
   TElXMLDOMDocument FXMLDocument;
+  TElXMLSOAPMessage FSOAPMessage;  // over FXMLDocument
   bool FAddX509Certificate = false;
   bool FAddRSAKeyValue = false;
   TElXMLSignatureType SignatureType = xstEnveloped;

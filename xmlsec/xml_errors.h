@@ -17,5 +17,9 @@ QUELVO_EXCEPTION(EXMLDOMInUseAttribute, EXMLDOMException);
 QUELVO_EXCEPTION(EXMLDOMIndexSize, EXMLDOMException);
 QUELVO_EXCEPTION(EElXMLTransformError, EElXMLError);
 QUELVO_EXCEPTION(EElXMLEncryptionError, EElXMLError);
+// SOAP messages: the message model, its signature handlers, WS-Security elements.
+QUELVO_EXCEPTION(EElXMLSOAPError, EElXMLError);
+QUELVO_EXCEPTION(EElXMLSOAPSecurityError, EElXMLSOAPError);
+QUELVO_EXCEPTION(EElXMLWSSError, EElXMLSOAPError);
 
 }  // namespace quelvo

@@ -81,6 +81,16 @@ CertificateTime ReadTime(const ASN1_TIME* time) {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::string PublicKeyAlgorithmOid(const X509_PUBKEY* key) {
+  ASN1_OBJECT* algorithm = nullptr;
+  if (X509_PUBKEY_get0_param(&algorithm, nullptr, nullptr, nullptr, key) != 1 || !algorithm)
+    RaiseOpenSslError("Invalid certificate data");
+  char oid[128];
+  int length = OBJ_obj2txt(oid, sizeof oid, algorithm, 1);
+  if (length <= 0 || length >= static_cast<int>(sizeof oid)) RaiseOpenSslError("Invalid certificate data");
+  return std::string(oid, static_cast<std::size_t>(length));
+}
+
 // The content octets of an INTEGER, as its DER encoding carries them.
 std::string IntegerContent(const ASN1_INTEGER* integer) {
   std::string der = Encode(integer, i2d_ASN1_INTEGER);
@@ -135,6 +145,7 @@ std::optional<TElX509Certificate> TElX509Certificate::TryFromDer(std::string_vie
     cert.not_before_ = ReadTime(X509_get0_notBefore(x));
     cert.not_after_ = ReadTime(X509_get0_notAfter(x));
     cert.spki_ = Encode(X509_get_X509_PUBKEY(x), i2d_X509_PUBKEY);
+    cert.public_key_algorithm_ = PublicKeyAlgorithmOid(X509_get_X509_PUBKEY(x));
   } catch (const Exception&) {
     // Parsed, but with a field that does not read (a malformed time).
     TakeErrors();

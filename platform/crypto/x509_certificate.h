@@ -47,6 +47,9 @@ class TElX509Certificate {
   const CertificateTime& ValidTo() const { return not_after_; }
   // DER SubjectPublicKeyInfo.
   const std::string& PublicKeyInfo() const { return spki_; }
+  // The dotted object identifier of the public key's algorithm
+  // ("1.2.840.113549.1.1.1" for RSA).
+  const std::string& PublicKeyAlgorithm() const { return public_key_algorithm_; }
 
   bool HasPrivateKey() const { return key_.has_value(); }
   const PrivateKey* Key() const { return key_ ? &*key_ : nullptr; }
@@ -68,6 +71,7 @@ class TElX509Certificate {
   CertificateTime not_before_;
   CertificateTime not_after_;
   std::string spki_;
+  std::string public_key_algorithm_;
   std::optional<PrivateKey> key_;
   std::u16string friendly_name_;
 };

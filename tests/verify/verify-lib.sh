@@ -1,6 +1,6 @@
-# Checks signed documents with two independent verifiers: xmlsec1 and the
-# JDK's XML signature API. Source this file; needs QUELVO_SOURCE_DIR and
-# QUELVO_BINARY_DIR.
+# Checks signed documents with independent verifiers: xmlsec1, the JDK's
+# XML signature API and, for SOAP messages, Apache WSS4J. Source this file;
+# needs QUELVO_SOURCE_DIR and QUELVO_BINARY_DIR.
 
 # The signature checked is the last XML Signature element directly under the
 # document element: a document may keep an older prefixed signature before it.
@@ -50,6 +50,64 @@ verify_signed_jdk() {
   classes=$(verify_java_class_dir)
   if ! java -cp "$classes" Verify "$@" > "$QUELVO_BINARY_DIR/verify-java.log" 2>&1; then
     grep -v '^OK ' "$QUELVO_BINARY_DIR/verify-java.log" | sed 's/^/JDK: /'
+    failed=1
+  fi
+  return $failed
+}
+
+# SOAP messages signed with WS-Security.
+WSS4J_CLASSPATH=/usr/share/java/wss4j.jar:/usr/share/java/xmlsec.jar:/usr/share/java/commons-logging.jar:/usr/share/java/slf4j-api.jar:/usr/share/java/slf4j-nop.jar
+
+# verify_soap CA_PEM CERT_PEM FILE...: every message must verify with xmlsec1,
+# the JDK and WSS4J. Prints one line per failure; returns non-zero when any
+# file failed.
+verify_soap() {
+  local ca=$1 cert=$2; shift 2
+  local failed=0
+  verify_soap_xmlsec1 "$cert" "$@" || failed=1
+  verify_soap_jdk "$@" || failed=1
+  verify_soap_wss4j "$ca" "$@" || failed=1
+  return $failed
+}
+
+# xmlsec1 does not follow a security token reference, so it is given the
+# signer's certificate, and told that the Body's Id attributes are ids.
+verify_soap_xmlsec1() {
+  local cert=$1; shift
+  local failed=0 f
+  for f in "$@"; do
+    if ! xmlsec1 --verify --pubkey-cert-pem "$cert" \
+        --id-attr:Id "http://schemas.xmlsoap.org/soap/envelope/:Body" \
+        --id-attr:Id "http://www.w3.org/2003/05/soap-envelope:Body" "$f" >/dev/null 2>"$f.xmlsec1.log"; then
+      echo "xmlsec1 rejects $f:"; sed 's/^/    /' "$f.xmlsec1.log" | head -20
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+verify_soap_jdk() {
+  local failed=0 classes
+  classes=$(verify_java_class_dir)
+  if ! java -cp "$classes" Verify --wss "$@" > "$QUELVO_BINARY_DIR/verify-java-wss.log" 2>&1; then
+    grep -v '^OK ' "$QUELVO_BINARY_DIR/verify-java-wss.log" | sed 's/^/JDK: /'
+    failed=1
+  fi
+  return $failed
+}
+
+# Apache WSS4J processes the Security header with the CA in its trust store.
+verify_soap_wss4j() {
+  local ca=$1; shift
+  local dir="$QUELVO_BINARY_DIR/verify-java" src="$QUELVO_SOURCE_DIR/tests/verify/WssVerify.java" failed=0
+  if [ ! -f "$dir/WssVerify.class" ] || [ "$src" -nt "$dir/WssVerify.class" ]; then
+    mkdir -p "$dir"
+    javac -cp "$WSS4J_CLASSPATH" -d "$dir" "$src" >&2
+  fi
+  # WSS4J logs warnings on standard error; the verdicts are on standard output.
+  if ! java -cp "$WSS4J_CLASSPATH:$dir" WssVerify "$ca" "$@" > "$QUELVO_BINARY_DIR/verify-wss4j.log" \
+      2>"$QUELVO_BINARY_DIR/verify-wss4j.err"; then
+    grep -v '^OK ' "$QUELVO_BINARY_DIR/verify-wss4j.log" | sed 's/^/WSS4J: /'
     failed=1
   fi
   return $failed

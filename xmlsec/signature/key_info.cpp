@@ -78,6 +78,7 @@ void TElXMLKeyInfo::SetKeyData(TElXMLKeyInfoData* data) {
 void TElXMLKeyInfo::Clear() {
   key_name_.clear();
   key_data_ = nullptr;
+  items_.clear();
 }
 
 void TElXMLKeyInfo::SaveToXML(TElXMLDOMElement* parent, TElXMLFormatter& formatter) const {
@@ -87,6 +88,7 @@ void TElXMLKeyInfo::SaveToXML(TElXMLDOMElement* parent, TElXMLFormatter& formatt
   formatter.Push(key_info);
   if (!key_name_.empty())
     formatter.AppendElementWithText(key_info, NewElement(document, u"KeyName"), key_name_, ttNormal);
+  for (const auto& item : items_) item->SaveToXML(key_info, formatter);
   if (key_data_) key_data_->SaveToXML(key_info, formatter);
   formatter.Pop();
   formatter.AppendElement(parent, key_info);

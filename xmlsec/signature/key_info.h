@@ -13,17 +13,22 @@
 
 namespace quelvo {
 
-// A source of key material for signing and of key information to write.
-class TElXMLKeyInfoData {
+// One description of a key inside KeyInfo.
+class TElXMLKeyInfoItem {
  public:
-  virtual ~TElXMLKeyInfoData() = default;
+  virtual ~TElXMLKeyInfoItem() = default;
+  virtual bool IsEmpty() const = 0;
+  // Builds this item's element and appends it to `parent`.
+  virtual void SaveToXML(TElXMLDOMElement* parent, TElXMLFormatter& formatter) const = 0;
+};
+
+// A source of key material for signing and of key information to write.
+class TElXMLKeyInfoData : public TElXMLKeyInfoItem {
+ public:
   // The private key to sign with, or null.
   virtual const PrivateKey* SigningKey() const = 0;
   // Brings the written items up to date with the key material.
   virtual void Update() {}
-  virtual bool IsEmpty() const = 0;
-  // Builds this data's element and appends it to `parent`.
-  virtual void SaveToXML(TElXMLDOMElement* parent, TElXMLFormatter& formatter) const = 0;
 };
 
 struct TElXMLIssuerSerial {
@@ -73,9 +78,15 @@ class TElXMLKeyInfo {
   // Shared with the signer; the caller keeps it.
   TElXMLKeyInfoData* KeyData() const { return key_data_; }
   void SetKeyData(TElXMLKeyInfoData* data);
+  // Further descriptions, written after KeyName and before the key data's
+  // element; KeyInfo owns them.
+  void AddItem(std::unique_ptr<TElXMLKeyInfoItem> item) { items_.push_back(std::move(item)); }
+  std::int32_t ItemCount() const { return static_cast<std::int32_t>(items_.size()); }
 
   void Clear();
-  bool IsEmpty() const { return key_name_.empty() && (!key_data_ || key_data_->IsEmpty()); }
+  bool IsEmpty() const {
+    return key_name_.empty() && items_.empty() && (!key_data_ || key_data_->IsEmpty());
+  }
   // Builds the KeyInfo element and appends it to `parent`.
   void SaveToXML(TElXMLDOMElement* parent, TElXMLFormatter& formatter) const;
 
@@ -83,6 +94,7 @@ class TElXMLKeyInfo {
   std::u16string id_;
   std::u16string key_name_;
   TElXMLKeyInfoData* key_data_ = nullptr;
+  std::vector<std::unique_ptr<TElXMLKeyInfoItem>> items_;
 };
 
 }  // namespace quelvo

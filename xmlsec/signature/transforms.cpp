@@ -13,6 +13,29 @@ std::unique_ptr<TElXMLTransform> TElXMLEnvelopedSignatureTransform::Clone() cons
   return std::make_unique<TElXMLEnvelopedSignatureTransform>(*this);
 }
 
+TElXMLC14NTransform::TElXMLC14NTransform(TElXMLCanonicalizationMethod method)
+    : TElXMLTransform(std::u16string(CanonicalizationMethodUri(method))), method_(method) {
+  if (TransformAlgorithmURI().empty()) throw EElXMLSecurityError("Bad canonicalization method.");
+}
+
+std::unique_ptr<TElXMLTransform> TElXMLC14NTransform::Clone() const {
+  return std::make_unique<TElXMLC14NTransform>(*this);
+}
+
+TElXMLCanonicalizationMethod TElXMLTransformChain::OutputMethod() const {
+  for (auto t = transforms_.rbegin(); t != transforms_.rend(); ++t) {
+    if (const auto* c14n = dynamic_cast<const TElXMLC14NTransform*>(t->get())) {
+      switch (c14n->CanonicalizationMethod()) {
+        case xcmCanonComment: return xcmCanon;
+        case xcmExclCanonComment: return xcmExclCanon;
+        case xcmCanonComment_v1_1: return xcmCanon_v1_1;
+        default: return c14n->CanonicalizationMethod();
+      }
+    }
+  }
+  return xcmCanon;
+}
+
 bool TElXMLTransformChain::HasEnvelopedSignatureTransform() const {
   for (const auto& t : transforms_)
     if (dynamic_cast<const TElXMLEnvelopedSignatureTransform*>(t.get())) return true;
@@ -30,11 +53,12 @@ void TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* 
     if (node == own_signature) throw EElXMLSecurityError("Transform chain returned no data");
     excluded = own_signature;
   }
+  TElXMLCanonicalizationMethod method = chain.OutputMethod();
   if (whole_document) {
-    WriteDocumentBody(*document, xcmCanon, out, excluded);
+    WriteDocumentBody(*document, method, out, excluded);
     return;
   }
-  out.WriteBytes(Utf16ToUtf8(CanonicalSubtree(*node, xcmCanon, u"", nullptr, excluded)));
+  out.WriteBytes(Utf16ToUtf8(CanonicalSubtree(*node, method, u"", nullptr, excluded)));
 }
 
 }  // namespace quelvo

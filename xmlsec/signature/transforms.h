@@ -1,5 +1,5 @@
-// Reference transforms: the chain a reference runs its data through, and the
-// enveloped-signature transform.
+// Reference transforms: the chain a reference runs its data through, the
+// enveloped-signature transform and the canonicalisation transform.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "xmlsec/dom/xml_canonicalization_method.h"
 #include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo {
@@ -36,6 +37,22 @@ class TElXMLEnvelopedSignatureTransform : public TElXMLTransform {
   bool StrictMode() const { return true; }
 };
 
+// Writes the data in a canonical form: Canonical XML 1.0 or 1.1, or
+// Exclusive Canonical XML. A same-document reference carries no comments,
+// so a method with comments gives the form without them.
+class TElXMLC14NTransform : public TElXMLTransform {
+ public:
+  // EElXMLSecurityError "Bad canonicalization method." for xcmNone and
+  // values outside the enumeration.
+  explicit TElXMLC14NTransform(TElXMLCanonicalizationMethod method);
+  std::unique_ptr<TElXMLTransform> Clone() const override;
+
+  TElXMLCanonicalizationMethod CanonicalizationMethod() const { return method_; }
+
+ private:
+  TElXMLCanonicalizationMethod method_;
+};
+
 // An ordered list of transforms; the chain owns them.
 class TElXMLTransformChain {
  public:
@@ -44,13 +61,16 @@ class TElXMLTransformChain {
   const TElXMLTransform& Transform(std::int32_t index) const { return *transforms_[index]; }
   void Clear() { transforms_.clear(); }
   bool HasEnvelopedSignatureTransform() const;
+  // The method of the last canonicalisation transform, or Canonical XML 1.0
+  // without comments when there is none.
+  TElXMLCanonicalizationMethod OutputMethod() const;
 
  private:
   std::vector<std::unique_ptr<TElXMLTransform>> transforms_;
 };
 
-// Writes the canonical form (Canonical XML 1.0 without comments, UTF-8) of
-// `node` after the chain into `out`: for the document element, the whole
+// Writes the canonical form (the chain's output method, UTF-8) of `node`
+// after the chain into `out`: for the document element, the whole
 // document; with an enveloped-signature transform, without `own_signature`
 // (the Signature element holding the reference, null while it is not built
 // yet), which stays where it is in the tree.

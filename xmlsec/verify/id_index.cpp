@@ -1,18 +1,9 @@
 #include "xmlsec/verify/id_index.h"
 
 #include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/soap/wsu_id.h"
 
 namespace quelvo {
-namespace {
-
-bool IsIdAttribute(const TElXMLDOMAttr& attr) {
-  const std::u16string& local = attr.LocalName();
-  if (local != u"Id" && local != u"ID" && local != u"id") return false;
-  const std::u16string& uri = attr.NamespaceURI();
-  return uri.empty() || uri == kWsuNamespace || uri == kWsseNamespace;
-}
-
-}  // namespace
 
 const TElXMLIdIndex::Entry* TElXMLIdIndex::Lookup(std::u16string_view id) const {
   if (!built_) {

@@ -8,13 +8,9 @@
 #include <unordered_map>
 
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/soap/soap_namespaces.h"
 
 namespace quelvo {
-
-inline constexpr char16_t kWsuNamespace[] =
-    u"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
-inline constexpr char16_t kWsseNamespace[] =
-    u"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
 
 class TElXMLIdIndex {
  public:

@@ -5,14 +5,12 @@
 #include "platform/base64.h"
 #include "platform/unicode.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/soap/soap_namespaces.h"
 #include "xmlsec/verify/element_lookup.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
-
-constexpr char16_t kX509v3TokenType[] =
-    u"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
 
 TElX509Certificate Base64Certificate(const TElXMLDOMElement& element) {
   std::optional<std::string> der = DecodeBase64(Utf16ToUtf8(ElementText(element)));
@@ -56,11 +54,11 @@ std::optional<TElX509Certificate> FromTokenReference(const TElXMLDOMElement& ref
       if (!IsElement(token, kWsseNamespace, u"BinarySecurityToken"))
         throw EElXMLSecurityError("Security token reference names no binary security token");
       std::u16string type = token->GetAttribute(u"ValueType");
-      if (!type.empty() && type != kX509v3TokenType)
+      if (!type.empty() && type != kWsseX509v3ValueType)
         throw EElXMLSecurityError("Binary security token is not an X.509 v3 certificate");
       return Base64Certificate(*token);
     }
-    if (IsElement(item, kWsseNamespace, u"KeyIdentifier") && item->GetAttribute(u"ValueType") == kX509v3TokenType)
+    if (IsElement(item, kWsseNamespace, u"KeyIdentifier") && item->GetAttribute(u"ValueType") == kWsseX509v3ValueType)
       return Base64Certificate(*item);
   }
   return std::nullopt;
