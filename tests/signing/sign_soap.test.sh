@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds SOAP envelopes with quelvo-tool soap-envelope, signs varied messages
-# with quelvo-tool sign-soap, and checks them with xmlsec1, the JDK and Apache
-# WSS4J, the shape of the WS-Security header, and the answers to bad input.
+# with quelvo-tool sign-soap, and checks them with xmlsec1, the JDK, Apache
+# WSS4J and quelvo-tool verify, the shape of the WS-Security header, and the
+# answers to bad input.
 set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 
@@ -57,6 +58,10 @@ for message in dgi dgi-cdata-end kova header-id-comments soap12; do
   fi
 done
 verify_soap "$certs/ca.pem" "$certs/signer-cert.pem" "${signed[@]}" || failed=1
+# The engine's own verifier follows the token reference as well.
+for f in "${signed[@]}"; do
+  "$tool" verify --trusted-pem "$certs/ca.pem" "$f" >verify.out 2>&1 || fail "quelvo-tool verify rejects $f: $(cat verify.out)"
+done
 
 # The verifiers must see a change: a tampered Body fails all three.
 sed 's/210000000019/210000000027/' header-id-comments.signed.xml >tampered.xml

@@ -6,7 +6,10 @@
 # document element: a document may keep an older prefixed signature before it.
 VERIFY_XPATH="/*/*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#'][last()]"
 
-# Compiles the Java helpers (the verifier, and the signer that makes test
+# Apache WSS4J and what it needs (Debian's libwss4j-java).
+WSS4J_CLASSPATH=/usr/share/java/wss4j.jar:/usr/share/java/xmlsec.jar:/usr/share/java/commons-logging.jar:/usr/share/java/slf4j-api.jar:/usr/share/java/slf4j-nop.jar
+
+# Compiles the Java helpers (the verifiers, and the signer that makes test
 # signatures) into the build directory once.
 verify_java_class_dir() {
   local dir="$QUELVO_BINARY_DIR/verify-java" src
@@ -14,7 +17,7 @@ verify_java_class_dir() {
     local class="$dir/$(basename "$src" .java).class"
     if [ ! -f "$class" ] || [ "$src" -nt "$class" ]; then
       mkdir -p "$dir"
-      javac -d "$dir" "$QUELVO_SOURCE_DIR"/tests/verify/*.java >&2
+      javac -cp "$WSS4J_CLASSPATH" -d "$dir" "$QUELVO_SOURCE_DIR"/tests/verify/*.java >&2
       break
     fi
   done
@@ -56,7 +59,6 @@ verify_signed_jdk() {
 }
 
 # SOAP messages signed with WS-Security.
-WSS4J_CLASSPATH=/usr/share/java/wss4j.jar:/usr/share/java/xmlsec.jar:/usr/share/java/commons-logging.jar:/usr/share/java/slf4j-api.jar:/usr/share/java/slf4j-nop.jar
 
 # verify_soap CA_PEM CERT_PEM FILE...: every message must verify with xmlsec1,
 # the JDK and WSS4J. Prints one line per failure; returns non-zero when any
@@ -99,11 +101,8 @@ verify_soap_jdk() {
 # Apache WSS4J processes the Security header with the CA in its trust store.
 verify_soap_wss4j() {
   local ca=$1; shift
-  local dir="$QUELVO_BINARY_DIR/verify-java" src="$QUELVO_SOURCE_DIR/tests/verify/WssVerify.java" failed=0
-  if [ ! -f "$dir/WssVerify.class" ] || [ "$src" -nt "$dir/WssVerify.class" ]; then
-    mkdir -p "$dir"
-    javac -cp "$WSS4J_CLASSPATH" -d "$dir" "$src" >&2
-  fi
+  local dir failed=0
+  dir=$(verify_java_class_dir)
   # WSS4J logs warnings on standard error; the verdicts are on standard output.
   if ! java -cp "$WSS4J_CLASSPATH:$dir" WssVerify "$ca" "$@" > "$QUELVO_BINARY_DIR/verify-wss4j.log" \
       2>"$QUELVO_BINARY_DIR/verify-wss4j.err"; then

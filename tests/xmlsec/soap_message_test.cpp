@@ -124,7 +124,9 @@ TEST(SoapIds, ReadAndSetTheFirstIdAttributeOfTheKnownNamespaces) {
     SetElementId(element, u"new");
     EXPECT_EQ(GetElementId(element), u"new") << xml;
     EXPECT_EQ(element->Attributes().Length(), attributes + (id.empty() ? 1 : 0)) << xml;
-    if (id.empty()) EXPECT_EQ(element->GetAttributeNS(kWsuNamespace, u"Id"), u"new") << xml;
+    if (id.empty()) {
+      EXPECT_EQ(element->GetAttributeNS(kWsuNamespace, u"Id"), u"new") << xml;
+    }
   }
 }
 
