@@ -88,15 +88,8 @@ verify_soap_xmlsec1() {
   return $failed
 }
 
-verify_soap_jdk() {
-  local failed=0 classes
-  classes=$(verify_java_class_dir)
-  if ! java -cp "$classes" Verify --wss "$@" > "$QUELVO_BINARY_DIR/verify-java-wss.log" 2>&1; then
-    grep -v '^OK ' "$QUELVO_BINARY_DIR/verify-java-wss.log" | sed 's/^/JDK: /'
-    failed=1
-  fi
-  return $failed
-}
+# The JDK with the key from the binary security token (Verify --wss).
+verify_soap_jdk() { verify_signed_jdk --wss "$@"; }
 
 # Apache WSS4J processes the Security header with the CA in its trust store.
 verify_soap_wss4j() {
