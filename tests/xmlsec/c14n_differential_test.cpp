@@ -7,12 +7,8 @@
 // - The engine reads attribute values without normalising them, so a
 //   literal TAB, LF or CR in a value would come out as a character
 //   reference where the others write a space; values hold none.
-// - An instruction keeps its text as read; the others reduce the blanks
-//   after the target to one. Generated instructions have exactly one.
 // - libxml2 writes namespace declaration values without escaping "&", "<"
 //   or '"'; generated namespace URIs hold none of them.
-// - Entity replacement texts are written as character data; generated
-//   entities hold no markup.
 // - Attributes are ordered by UTF-16 code units, the others use code
 //   points; names and URIs stay below U+D800, where both agree.
 // - The 1.1 methods write the 1.0 form; for whole documents the two are the

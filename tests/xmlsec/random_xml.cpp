@@ -26,6 +26,7 @@ const std::vector<std::string> kReferences = {
     "&#x1F600;", "&#128512;", "&#34;", "&#39;", "&#x20AC;", "&#65;", "&#x10FFFF;"};
 const std::vector<std::string> kTextBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r", "\r\r\n", " \n "};
 const std::vector<std::string> kTagBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r"};
+const std::vector<std::string> kPiBlanks = {" ", "   ", "\t", " \n\t"};
 const std::vector<std::string> kCDataPieces = {
     "<", "&", ">", "]", "]]", "\"", "'", "\r\n", "\r", "\n", "\t", "caf\xC3\xA9", "\xF0\x9F\x98\x80", "a<b>&c"};
 const std::vector<std::string> kCommentPieces = {
@@ -78,6 +79,9 @@ class Generator {
       d += "<!ENTITY ent" + std::to_string(i) + " \"" + kEntityValues[i] + "\">\n";
       entities_.push_back("&ent" + std::to_string(i) + ";");
     }
+    // Replacement text with markup reads as content (text references only).
+    d += "<!ENTITY mk \"<em k='1'>m&amp;n<x/>&ent0;</em>\">\n";
+    markup_entities_.push_back("&mk;");
     d += "<!ATTLIST x dflt CDATA \"d&#233;f\">\n";
     d += "<!ATTLIST y xml:lang CDATA \"fr\">\n";
     d += "<!ATTLIST z long-name CDATA \"given by default\" k CDATA \"kk\">\n";
@@ -105,7 +109,7 @@ class Generator {
   void Instruction() {
     std::string p = "<?" + Pick(kPiTargets);
     if (Chance(70)) {
-      p += " data";
+      p += Pick(kPiBlanks) + "data";  // the blanks after the target only separate
       for (int n = Uniform(4); n > 0; --n) p += Pick(kPiPieces);
       p += "x";  // never ends in a blank
     }
@@ -158,6 +162,7 @@ class Generator {
       if (kind < 4) t += Pick(kWords);
       else if (kind < 6) t += Pick(kTextBlanks);
       else if (kind < 9) t += Pick(kReferences);
+      else if (!markup_entities_.empty() && Chance(30)) t += Pick(markup_entities_);
       else if (!entities_.empty()) t += Pick(entities_);
     }
     Add(t);
@@ -259,6 +264,7 @@ class Generator {
   RandomXmlDocument doc_;
   std::vector<std::map<std::string, std::string>> scopes_;
   std::vector<std::string> entities_;
+  std::vector<std::string> markup_entities_;
   std::vector<int> chosen_;
 };
 

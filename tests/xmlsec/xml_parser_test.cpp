@@ -194,6 +194,15 @@ TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
       {"<a>& </a>", "XML parse error at position 5 (0x5): TElXMLDOMEntityReference: entity name expected"},
       {"<a>&amp</a>", "XML parse error at position 8 (0x8): got unexpected string instead of ';'"},
       {std::string("<a>x\0y</a>", 10), "XML parse error at position 5 (0x5): TElXMLDOMElement: unexpected NUL character"},
+      // Names that do not split into prefix and local name, and attributes
+      // or instruction data not set apart by white space.
+      {"<a :p=\"1\" p=\"2\"/>", "XML parse error at position 6 (0x6): TElXMLDOMAttr: not a qualified name: [:p]"},
+      {"<a p:=\"1\"/>", "XML parse error at position 6 (0x6): TElXMLDOMAttr: not a qualified name: [p:]"},
+      {"<a xmlns:=\"u\"/>", "XML parse error at position 10 (0xA): TElXMLDOMAttr: not a qualified name: [xmlns:]"},
+      {"<a:b:c/>", "XML parse error at position 7 (0x7): TElXMLDOMElement: not a qualified name: [a:b:c]"},
+      {"<:a/>", "XML parse error at position 4 (0x4): TElXMLDOMElement: not a qualified name: [:a]"},
+      {"<a x=\"\"y=\"\"/>", "XML parse error at position 8 (0x8): TElXMLDOMElement: white space expected before an attribute"},
+      {"<?a?b?><a/>", "XML parse error at position 8 (0x8): TElXMLDOMDocument: parsing error"},
   };
   for (const ErrorCase& c : cases)
     EXPECT_EQ(Failure([&] { Load(c.input); }), "EXMLDOMSyntax: " + c.message) << c.input;

@@ -73,6 +73,9 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   TElXMLDOMDocumentFragment* CreateDocumentFragment();
 
   TElXMLArena& Arena() { return *fArena; }
+  // Characters that the entity references of the last load expanded to
+  // together (held within the parser's budget).
+  std::size_t ExpandedEntityCharacters() const { return fExpandedEntityCharacters; }
   // Drops what a failed load left attached (input codec and parser).
   void ReleaseLoadState();
 
@@ -89,6 +92,7 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   std::unique_ptr<TElXMLArena> fArena;
   TElXMLDOMAttr* FXmlNS = nullptr;
   std::unique_ptr<TElXMLParser> fParser;  // only while loading, or after a failed load
+  std::size_t fExpandedEntityCharacters = 0;
 
   friend class TElXMLParser;
 };

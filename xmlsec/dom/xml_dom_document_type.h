@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xmlsec/dom/xml_dom_node.h"
@@ -47,10 +49,18 @@ class TElXMLDOMNotation : public TElXMLDOMNode {
   friend class TElXMLDTDReader;
 };
 
-// The replacement text of an internal general entity.
+// The replacement text of an internal general entity, with what expanding
+// it produces (worked out on first use, references to other entities
+// included).
 struct TElXMLInternalEntity {
   std::u16string name;
   std::u16string value;
+  // Characters of the full expansion (saturating at the largest size_t, as
+  // for a recursive entity); `expanded` is false until it is known.
+  mutable std::size_t expandedLength = 0;
+  // The expansion holds markup ("<"), so it reads as content, not text.
+  mutable bool holdsMarkup = false;
+  mutable bool expanded = false;
 };
 
 // An attribute default declared in an attribute-list declaration.
@@ -78,7 +88,10 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   // of a name is the binding one.
   const std::vector<TElXMLInternalEntity>& InternalEntities() const { return fIntEnts; }
   // The replacement text of an internal entity, or null when undeclared.
-  const std::u16string* FindInternalEntity(const std::u16string& name) const;
+  const std::u16string* FindInternalEntity(std::u16string_view name) const;
+  // The entity itself with its expansion worked out, or null when
+  // undeclared; a recursive entity counts as expanding past every limit.
+  const TElXMLInternalEntity* ExpandInternalEntity(std::u16string_view name) const;
   const std::vector<TElXMLDefaultAttribute>& DefaultAttributes() const { return fDefAttrs; }
 
  private:
@@ -89,6 +102,7 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   std::vector<TElXMLDOMEntity*> fEntities;
   std::vector<TElXMLDOMNotation*> fNotations;
   std::vector<TElXMLInternalEntity> fIntEnts;
+  std::unordered_map<std::u16string, std::size_t, TElXMLTextHash, TElXMLTextEqual> fIntEntIndex;  // name to fIntEnts position
   std::vector<TElXMLDefaultAttribute> fDefAttrs;
 
   friend class TElXMLArena;

@@ -37,6 +37,16 @@ class TElXMLStoredText {
   const std::uint32_t* rep_ = nullptr;  // length, then the UTF-16 units
 };
 
+// Hash and equality for maps keyed by text that are looked up by views.
+struct TElXMLTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
+};
+struct TElXMLTextEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
 // A qualified name split into prefix and local name, interned per document.
 struct TElXMLName {
   std::u16string qualified;  // prefix ":" local, or whichever part is not empty
@@ -94,15 +104,6 @@ class TElXMLArena {
     void* object;
     void (*destroy)(void*);
   };
-  struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
-  };
-  struct ViewEqual {
-    using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
-  };
-
   void* AllocateBlock();
   void* AllocateText(std::size_t bytes);
 
@@ -112,9 +113,9 @@ class TElXMLArena {
   char* limit_ = nullptr;
   std::vector<std::unique_ptr<std::uint32_t[]>> large_texts_;
   std::vector<Destructor> destructors_;
-  std::unordered_map<std::u16string, TElXMLName, ViewHash, ViewEqual> names_;
-  std::unordered_set<std::u16string, ViewHash, ViewEqual> uris_;
-  std::unordered_map<std::u16string, TElXMLStoredText, ViewHash, ViewEqual> shared_texts_;
+  std::unordered_map<std::u16string, TElXMLName, TElXMLTextHash, TElXMLTextEqual> names_;
+  std::unordered_set<std::u16string, TElXMLTextHash, TElXMLTextEqual> uris_;
+  std::unordered_map<std::u16string, TElXMLStoredText, TElXMLTextHash, TElXMLTextEqual> shared_texts_;
   std::size_t bytes_reserved_ = 0;
 };
 

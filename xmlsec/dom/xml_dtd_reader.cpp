@@ -10,12 +10,6 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == 
 
 }  // namespace
 
-const std::u16string* TElXMLDOMDocumentType::FindInternalEntity(const std::u16string& name) const {
-  for (const TElXMLInternalEntity& e : fIntEnts)
-    if (e.name == name) return &e.value;
-  return nullptr;
-}
-
 bool TElXMLDTDReader::AtWord(std::u16string_view word) {
   if (s_.substr(i_, word.size()) != word) return false;
   i_ += word.size();
@@ -89,8 +83,7 @@ std::u16string TElXMLDTDReader::Expand(std::u16string_view literal) const {
       }
       if (code > 0x10FFFF) code = -1;
     }
-    std::u16string name(ref);
-    const std::u16string* declared = doctype_.FindInternalEntity(name);
+    const std::u16string* declared = doctype_.FindInternalEntity(ref);
     if (code >= 0) AppendCodePoint(static_cast<char32_t>(code), out);
     else if (ref == u"amp") out.push_back(u'&');
     else if (ref == u"lt") out.push_back(u'<');
@@ -134,7 +127,8 @@ bool TElXMLDTDReader::ReadEntity() {
         }
         expanded.push_back(value[i]);
       }
-      doctype_.fIntEnts.push_back({name, expanded});
+      doctype_.fIntEntIndex.emplace(name, doctype_.fIntEnts.size());
+      doctype_.fIntEnts.push_back({name, std::move(expanded)});
     }
   } else {
     if (!ReadExternalId(entity->fPublicID, entity->fSystemID, false)) return false;

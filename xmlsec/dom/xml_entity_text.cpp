@@ -1,8 +1,100 @@
 #include "xmlsec/dom/xml_entity_text.h"
 
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
 #include "xmlsec/dom/xml_dom_document.h"
 
 namespace quelvo {
+namespace {
+
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) { return a > kUnbounded - b ? kUnbounded : a + b; }
+
+bool IsPredefinedEntity(std::u16string_view name) {
+  return name == u"amp" || name == u"lt" || name == u"gt" || name == u"apos" || name == u"quot";
+}
+
+}  // namespace
+
+const std::u16string* TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
+  auto it = fIntEntIndex.find(name);
+  return it == fIntEntIndex.end() ? nullptr : &fIntEnts[it->second].value;
+}
+
+// Works out the expansion of the entity and of every entity it refers to,
+// once each, with an explicit stack: a long chain of declarations must not
+// reach the call stack.
+const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16string_view name) const {
+  auto found = fIntEntIndex.find(name);
+  if (found == fIntEntIndex.end()) return nullptr;
+  const TElXMLInternalEntity& entity = fIntEnts[found->second];
+  if (entity.expanded) return &entity;
+
+  struct Step {
+    std::size_t entity;
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    bool markup = false;
+  };
+  std::vector<Step> stack{{found->second}};
+  std::unordered_set<std::size_t> open{found->second};
+  while (!stack.empty()) {
+    Step& step = stack.back();
+    const std::u16string& value = fIntEnts[step.entity].value;
+    bool descend = false;
+    while (step.pos < value.size()) {
+      char16_t c = value[step.pos];
+      std::size_t semicolon = c == u'&' ? value.find(u';', step.pos + 1) : std::u16string::npos;
+      if (semicolon == std::u16string::npos) {
+        step.markup = step.markup || c == u'<';
+        step.length = SaturatingAdd(step.length, 1);
+        ++step.pos;
+        continue;
+      }
+      std::u16string_view ref = std::u16string_view(value).substr(step.pos + 1, semicolon - step.pos - 1);
+      auto target = ref.empty() || ref[0] == u'#' || IsPredefinedEntity(ref) ? fIntEntIndex.end()
+                                                                              : fIntEntIndex.find(ref);
+      if (target == fIntEntIndex.end()) {
+        // A character or predefined reference gives one character; the "&"
+        // of anything else stays as written, and so does what follows it.
+        step.length = SaturatingAdd(step.length, 1);
+        bool known = !ref.empty() && (ref[0] == u'#' || IsPredefinedEntity(ref));
+        if (!known) {
+          ++step.pos;
+          continue;
+        }
+      } else if (const TElXMLInternalEntity& inner = fIntEnts[target->second]; inner.expanded) {
+        step.length = SaturatingAdd(step.length, inner.expandedLength);
+        step.markup = step.markup || inner.holdsMarkup;
+      } else if (open.count(target->second)) {
+        // A recursive entity never ends: everything open expands without bound.
+        for (const Step& s : stack) {
+          fIntEnts[s.entity].expandedLength = kUnbounded;
+          fIntEnts[s.entity].expanded = true;
+        }
+        return &entity;
+      } else {
+        // Worked out first; the reference is looked at again afterwards.
+        open.insert(target->second);
+        stack.push_back({target->second});
+        descend = true;
+        break;
+      }
+      step.pos = semicolon + 1;
+    }
+    if (descend) continue;
+    const TElXMLInternalEntity& done = fIntEnts[step.entity];
+    done.expandedLength = step.length;
+    done.holdsMarkup = step.markup;
+    done.expanded = true;
+    open.erase(step.entity);
+    stack.pop_back();
+  }
+  return &entity;
+}
 
 bool TElXMLDOMEntityReference::IsCharacterReference() const {
   return !fName->qualified.empty() && fName->qualified[0] == u'#';
@@ -54,7 +146,7 @@ void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) 
   if (name == u"quot") return out.push_back(u'"');
   if (!ref.IsCharacterReference()) {
     if (TElXMLDOMDocumentType* doctype = ref.OwnerDocument()->DocumentType()) {
-      if (const std::u16string* value = doctype->FindInternalEntity(std::u16string(name))) {
+      if (const std::u16string* value = doctype->FindInternalEntity(name)) {
         out.append(*value);
         return;
       }

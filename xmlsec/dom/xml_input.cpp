@@ -11,12 +11,22 @@ constexpr std::size_t kRawBlock = 64 * 1024;
 }  // namespace
 
 TElXMLInput::TElXMLInput(TStream& stream, std::unique_ptr<TElXMLCodec> codec, int skip, bool normalizeNEL)
-    : stream_(stream), codec_(std::move(codec)), normalize_nel_(normalizeNEL), raw_(kRawBlock) {
+    : stream_(&stream), codec_(std::move(codec)), normalize_nel_(normalizeNEL), raw_(kRawBlock) {
   chars_.reset(new char16_t[kWindow]);
   ends_.reset(new std::uint32_t[kWindow]);
   raw_base_ = stream.Position() + skip;
   if (skip) stream.SetPosition(raw_base_);
   decoded_to_ = window_base_ = raw_base_;
+}
+
+TElXMLInput::TElXMLInput(std::u16string_view text) : stream_(nullptr), normalize_nel_(false) {
+  chars_.reset(new char16_t[text.size() + 1]);
+  ends_.reset(new std::uint32_t[text.size() + 1]);
+  std::copy(text.begin(), text.end(), chars_.get());
+  for (std::size_t i = 0; i < text.size(); ++i) ends_[i] = static_cast<std::uint32_t>(i + 1);
+  end_ = text.size();
+  decoded_to_ = static_cast<std::int64_t>(end_);
+  stream_done_ = input_done_ = true;
 }
 
 bool TElXMLInput::ReadRaw() {
@@ -27,7 +37,7 @@ bool TElXMLInput::ReadRaw() {
     raw_len_ -= raw_pos_;
     raw_pos_ = 0;
   }
-  std::size_t got = stream_.Read(raw_.data() + raw_len_, raw_.size() - raw_len_);
+  std::size_t got = stream_->Read(raw_.data() + raw_len_, raw_.size() - raw_len_);
   if (got == 0) {
     stream_done_ = true;
     return false;
@@ -113,7 +123,7 @@ void TElXMLInput::SwitchCodec(std::unique_ptr<TElXMLCodec> codec) {
   if (pos >= raw_base_ && pos <= raw_base_ + static_cast<std::int64_t>(raw_len_)) {
     raw_pos_ = static_cast<std::size_t>(pos - raw_base_);
   } else {
-    stream_.SetPosition(pos);
+    stream_->SetPosition(pos);
     raw_base_ = pos;
     raw_pos_ = raw_len_ = 0;
     stream_done_ = false;

@@ -23,6 +23,9 @@ class TElXMLInput {
   // Starts reading `stream` at its position plus `skip` bytes (a byte order
   // mark) with `codec`, which is kept and owned.
   TElXMLInput(TStream& stream, std::unique_ptr<TElXMLCodec> codec, int skip, bool normalizeNEL);
+  // Reads `text` itself (an entity's replacement text), positions counting
+  // characters; there is no codec to switch.
+  explicit TElXMLInput(std::u16string_view text);
 
   // The characters [Cur(), End()) are decoded and may be read directly.
   const char16_t* Data() const { return chars_.get(); }
@@ -58,7 +61,7 @@ class TElXMLInput {
   bool ReadRaw();
   std::size_t Normalize(std::size_t from, std::size_t to);
 
-  TStream& stream_;
+  TStream* stream_;
   std::unique_ptr<TElXMLCodec> codec_;
   bool normalize_nel_;
   bool skip_lf_ = false;  // a CR ended the last decoded block

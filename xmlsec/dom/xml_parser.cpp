@@ -1,5 +1,6 @@
 #include "xmlsec/dom/xml_parser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/unicode.h"
@@ -52,12 +53,18 @@ TElXMLParser::TElXMLParser(TElXMLDOMDocument& doc, TStream& stream, const std::u
   // UTF-16 is recognised from the first bytes alone; such input cannot have
   // been read with any other codec, whatever its declaration says.
   codec_from_signature_ = skip > 0 || dynamic_cast<TElXMLUnicodeCodec*>(codec.get()) != nullptr;
+  std::int64_t size = stream.Size() - stream.Position();
+  expansion_budget_ = ExpansionBudget(size);
   in_ = std::make_unique<TElXMLInput>(stream, std::move(codec), skip, normalizeNEL);
   empty_uri_ = arena_.Uri(u"");
   xml_uri_ = arena_.Uri(kXmlNamespaceURI);
 }
 
 TElXMLParser::~TElXMLParser() = default;
+
+std::size_t TElXMLParser::ExpansionBudget(std::int64_t inputBytes) {
+  return 1000000 + 10 * static_cast<std::size_t>(std::max<std::int64_t>(inputBytes, 0));
+}
 
 void TElXMLParser::Fail(const std::string& message) { Fail(message, in_->PositionAfterCurrent()); }
 
@@ -100,14 +107,16 @@ std::u16string_view TElXMLParser::ReadName() {
   return ScanRun([&chars](char16_t c) { return !chars.IsNameChar(c); });
 }
 
-void TElXMLParser::SkipBlanks() {
+bool TElXMLParser::SkipBlanks() {
+  bool skipped = false;
   for (;;) {
     const char16_t* data = in_->Data();
     std::size_t i = in_->Cur();
     const std::size_t end = in_->End();
     while (i < end && IsBlank(data[i])) ++i;
+    skipped = skipped || i != in_->Cur();
     in_->SetCur(i);
-    if (i < end || !in_->Refill()) return;
+    if (i < end || !in_->Refill()) return skipped;
   }
 }
 
@@ -132,6 +141,7 @@ void TElXMLParser::Parse() {
   doc_.FXMLVersion.clear();
   doc_.FOriginalEncoding.clear();
   doc_.FStandAlone = -1;
+  doc_.fExpandedEntityCharacters = 0;
   if (in_->LookingAt(u"<?xml")) ParseDeclaration();
   TElXMLInput& in = *in_;
   while (!in.AtEnd()) {
@@ -298,10 +308,14 @@ void TElXMLParser::ParseDocumentType() {
 // ---- elements ----
 
 void TElXMLParser::ParseElementTree() {
-  TElXMLInput& in = *in_;
   StartElement(&doc_);
   while (!stack_.empty()) {
+    TElXMLInput& in = *in_;
     if (in.AtEnd()) {
+      if (!suspended_.empty()) {
+        EndEntity();
+        continue;
+      }
       // Input that ends inside an element closes what is open.
       while (!stack_.empty()) EndElement();
       return;
@@ -312,6 +326,9 @@ void TElXMLParser::ParseElementTree() {
       if (!in.Ensure(2)) Fail(kParsingError);
       char16_t next = in.Data()[in.Cur() + 1];
       if (next == u'/') {
+        // An element that a replacement text opens ends in it, and the other
+        // way round.
+        if (stack_.back().entity) Fail("TElXMLDOMElement: entity replacement text ends an element it did not open");
         in.Advance(2);
         std::u16string_view name = ReadName();
         const std::u16string& open = parent->fName->qualified;
@@ -349,11 +366,13 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   TElXMLInput& in = *in_;
   in.Advance();  // "<"
   if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail(kParsingError);
-  auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(ReadName()), empty_uri_);
+  std::u16string_view qname = ReadName();
+  CheckQualifiedName(qname, "TElXMLDOMElement");
+  auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
   TElXMLDOMTree::AppendFast(parent, element);
   attribute_names_.clear();
   for (;;) {
-    SkipBlanks();
+    bool blank = SkipBlanks();
     if (in.AtEnd()) Fail("TElXMLDOMElement: name expected");
     char16_t c = Current();
     if (c == u'>') {
@@ -371,6 +390,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
       return;
     }
     if (!chars_.IsNameStart(c)) Fail("TElXMLDOMElement: name expected");
+    if (!blank) Fail("TElXMLDOMElement: white space expected before an attribute");
     ReadAttribute(element);
   }
 }
@@ -393,6 +413,7 @@ void TElXMLParser::EndElement() {
 void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   TElXMLInput& in = *in_;
   std::u16string_view qname = ReadName();
+  CheckQualifiedName(qname, "TElXMLDOMAttr");
   const TElXMLName* name = qname == u"xmlns" ? arena_.Name(u"xmlns", u"") : arena_.Name(qname);
   auto* attr = arena_.New<TElXMLDOMAttr>(name, empty_uri_);
   SkipBlanks();
@@ -468,8 +489,48 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   }
   if (in.AtEnd() || Current() != u';') Fail("got unexpected string instead of ';'");
   in.Advance();
+  if (name[0] != u'#' && ChargeExpansion(name) && parent->NodeType() == ntElement) {
+    BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
+    return;
+  }
   auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.Store(value));
   TElXMLDOMTree::AppendFast(parent, ref);
+}
+
+bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
+  const TElXMLDOMDocumentType* doctype = doc_.DocumentType();
+  const TElXMLInternalEntity* entity = doctype ? doctype->ExpandInternalEntity(name) : nullptr;
+  if (!entity) return false;
+  // A reference inside a replacement text is part of the outer one's count.
+  if (suspended_.empty()) {
+    std::size_t expanded = expanded_ + std::min(entity->expandedLength, expansion_budget_ + 1);
+    if (expanded > expansion_budget_) Fail("Entity expansion exceeds the limit");
+    doc_.fExpandedEntityCharacters = expanded_ = expanded;
+  }
+  return entity->holdsMarkup;
+}
+
+// The replacement text is read as content in place of the reference, as
+// XML has it, so markup declared in an entity stays markup.
+void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view name) {
+  const std::u16string* text = doc_.DocumentType()->FindInternalEntity(name);
+  stack_.push_back({parent, scope_undo_.size(), true});
+  suspended_.push_back(std::move(in_));
+  in_ = std::make_unique<TElXMLInput>(*text);
+}
+
+void TElXMLParser::EndEntity() {
+  if (!stack_.back().entity) Fail("TElXMLDOMElement: element not closed in its entity replacement text");
+  stack_.pop_back();
+  in_ = std::move(suspended_.back());
+  suspended_.pop_back();
+}
+
+void TElXMLParser::CheckQualifiedName(std::u16string_view name, const char* owner) {
+  std::size_t colon = name.find(u':');
+  if (colon == std::u16string_view::npos) return;
+  if (colon == 0 || colon + 1 == name.size() || name.find(u':', colon + 1) != std::u16string_view::npos)
+    Fail(std::string(owner) + ": not a qualified name: [" + Narrow(name) + "]");
 }
 
 void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
@@ -497,6 +558,8 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
   std::size_t target_end = 0;
   if (scratch_.empty() || !chars_.IsNameStart(scratch_[0])) Fail(kParsingError);
   while (target_end < scratch_.size() && chars_.IsNameChar(scratch_[target_end])) ++target_end;
+  // White space separates the target from the data.
+  if (target_end < scratch_.size() && !IsBlank(scratch_[target_end])) Fail(kParsingError);
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
   pi->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, pi);

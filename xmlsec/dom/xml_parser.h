@@ -24,10 +24,19 @@ class TElXMLParser {
   // EElXMLEncodingError, leaving what was read so far in place.
   void Parse();
 
+  // The most characters that all entity references of a document of
+  // `inputBytes` bytes may expand to together: ten times the input plus a
+  // million, so ordinary use of entities never meets it while nested
+  // declarations cannot multiply a small request into gigabytes.
+  static std::size_t ExpansionBudget(std::int64_t inputBytes);
+
  private:
+  // An open element, or an entity reference whose replacement text is being
+  // read as content of `element` (its input is the current one).
   struct Frame {
     TElXMLDOMElement* element;
     std::size_t scope_mark;
+    bool entity = false;
   };
 
   [[noreturn]] void Fail(const std::string& message);
@@ -38,7 +47,7 @@ class TElXMLParser {
   template <class Stop>
   std::u16string_view ScanRun(Stop stop);
   std::u16string_view ReadName();
-  void SkipBlanks();
+  bool SkipBlanks();  // true when a blank was skipped
   char16_t Current() const { return in_->Data()[in_->Cur()]; }
   bool ReadUntil(std::u16string_view terminator, std::u16string& out);
 
@@ -51,6 +60,13 @@ class TElXMLParser {
   void ReadAttribute(TElXMLDOMElement* element);
   void ReadText(TElXMLDOMNode* parent);
   void ReadReference(TElXMLDOMNode* parent);
+  // Counts a reference's expansion against the budget; true when the
+  // replacement text holds markup and is to be read as content.
+  bool ChargeExpansion(std::u16string_view name);
+  void BeginEntity(TElXMLDOMElement* parent, std::u16string_view name);
+  void EndEntity();
+  // Refuses a name that does not split into prefix and local name.
+  void CheckQualifiedName(std::u16string_view name, const char* owner);
   void ReadComment(TElXMLDOMNode* parent);
   void ReadCDATA(TElXMLDOMNode* parent);
   void ReadInstruction(TElXMLDOMNode* parent);
@@ -75,6 +91,10 @@ class TElXMLParser {
   std::unordered_map<std::u16string_view, std::vector<const std::u16string*>> prefixed_uris_;
   std::vector<std::u16string_view> scope_undo_;  // prefixes pushed; a null data() marks the default
   std::unordered_set<const TElXMLName*> attribute_names_;  // duplicate check for long lists
+
+  std::size_t expansion_budget_;
+  std::size_t expanded_ = 0;  // characters all references so far expand to
+  std::vector<std::unique_ptr<TElXMLInput>> suspended_;  // inputs outside the entity being read
 };
 
 }  // namespace quelvo
