@@ -109,7 +109,11 @@ TEST(XmlWriter, WholeDocumentBytes) {
       {"escaping of text", "<a>&lt;&amp;&gt;\"'\t</a>", xcmNone, kBom + "<a>&lt;&amp;&gt;\"'\t</a>"},
       {"CDATA", "<a><![CDATA[<x> & \"y\"\r\n]]></a>", xcmCanon, kBom + "<a>&lt;x&gt; &amp; \"y\"\n</a>"},
       {"CDATA, plain", "<a><![CDATA[<x> & ]]></a>", xcmNone, kBom + "<a><![CDATA[<x> & ]]></a>"},
-      {"instruction text as read", "<a><?pi   data  ?></a>", xcmCanon, kBom + "<a><?pi   data  ?></a>"},
+      // The blanks after an instruction's target only separate: one space
+      // in every form, none without data.
+      {"instruction data after one space", "<a><?pi \t\n data  ?></a>", xcmCanon, kBom + "<a><?pi data  ?></a>"},
+      {"instruction data after one space, plain", "<?pi   d?><a><?pi   ?></a>", xcmNone,
+       kBom + "<?pi d?><a><?pi?></a>"},
       {"second top-level element kept", "<a/><b/>", xcmCanon, kBom + "<a></a><b></b>"},
       {"input ending inside an element", "<a><b>text", xcmCanon, kBom + "<a><b>text</b></a>"},
       {"characters the charset lacks", "<a>\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80</a>", xcmCanon,

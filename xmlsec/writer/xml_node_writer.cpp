@@ -271,11 +271,20 @@ void TElXMLNodeWriter::Leaf(TElXMLDOMNode* node) {
       text.append(node->As<TElXMLDOMCharacterData>()->DataView());
       text.append(u"-->");
       break;
-    case ntProcessingInstruction:
+    case ntProcessingInstruction: {
+      // Target, one space and the data: the blanks after the target only
+      // separate, and verifiers rebuild the instruction that way.
+      std::u16string_view stored = node->As<TElXMLDOMCharacterData>()->DataView();
+      std::u16string_view target = node->NodeName();
+      std::size_t data = std::min(target.size(), stored.size());
+      while (data < stored.size() && IsBlank(stored[data])) ++data;
       text.append(u"<?");
-      text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+      text.append(target);
+      if (data < stored.size()) text.push_back(u' ');
+      text.append(stored.substr(data));
       text.append(u"?>");
       break;
+    }
     case ntDocumentType: {
       auto* doctype = node->As<TElXMLDOMDocumentType>();
       text.append(u"<!DOCTYPE ");
@@ -564,7 +573,7 @@ void TElXMLNodeWriter::ResolveReferences(std::u16string_view text, std::u16strin
     } else if (char16_t predefined = PredefinedEntity(name)) {
       out.push_back(predefined);
     } else if (depth < kMaxEntityDepth && doctype_ &&
-               (replacement = doctype_->FindInternalEntity(std::u16string(name)))) {
+               (replacement = doctype_->FindInternalEntity(name))) {
       ResolveReferences(*replacement, out, depth + 1);
     } else {
       out.append(text.substr(i, end - i + 1));
