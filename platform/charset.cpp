@@ -57,7 +57,7 @@ std::string CanonicalName(std::string_view name) {
 
 // Builds the byte table with the system's iconv; false for unknown or
 // multi-byte charsets.
-bool BuildTable(const std::string& name, std::array<char16_t, 256>& table) {
+bool BuildTable(const std::string& name, std::array<char16_t, 256>& table, std::array<bool, 256>& defined) {
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   iconv_t cd = iconv_open("UTF-16LE", upper.c_str());
@@ -75,7 +75,8 @@ bool BuildTable(const std::string& name, std::array<char16_t, 256>& table) {
       single_byte = false;  // a lead byte: not a single-byte charset
       break;
     }
-    if (r == static_cast<std::size_t>(-1) || sizeof out - outleft != 2) {
+    defined[b] = r != static_cast<std::size_t>(-1) && sizeof out - outleft == 2;
+    if (!defined[b]) {
       table[b] = static_cast<char16_t>(b);
     } else {
       table[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
@@ -88,8 +89,9 @@ bool BuildTable(const std::string& name, std::array<char16_t, 256>& table) {
 
 }  // namespace
 
-SingleByteCharset::SingleByteCharset(std::string name, const std::array<char16_t, 256>& table)
-    : name_(std::move(name)), to_unicode_(table) {
+SingleByteCharset::SingleByteCharset(std::string name, const std::array<char16_t, 256>& table,
+                                     const std::array<bool, 256>& defined)
+    : name_(std::move(name)), to_unicode_(table), defined_(defined) {
   // Later bytes never override earlier ones, so the first byte of a
   // character wins where a table repeats one.
   for (int b = 255; b >= 0; --b) from_unicode_[table[b]] = static_cast<unsigned char>(b);
@@ -105,11 +107,13 @@ const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
   if (it != known.end()) return it->second.get();
   std::unique_ptr<SingleByteCharset> charset;
   std::array<char16_t, 256> table;
+  std::array<bool, 256> defined;
+  defined.fill(true);
   if (canonical == "iso-8859-1") {
     for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
-    charset.reset(new SingleByteCharset(canonical, table));
-  } else if (BuildTable(canonical, table)) {
-    charset.reset(new SingleByteCharset(canonical, table));
+    charset.reset(new SingleByteCharset(canonical, table, defined));
+  } else if (BuildTable(canonical, table, defined)) {
+    charset.reset(new SingleByteCharset(canonical, table, defined));
   }
   const SingleByteCharset* result = charset.get();
   known.emplace(canonical, std::move(charset));
@@ -126,6 +130,12 @@ bool IsUtf8CharsetName(std::string_view name) {
 const SingleByteCharset& SingleByteCharset::Latin1() {
   static const SingleByteCharset* latin1 = Find("iso-8859-1");
   return *latin1;
+}
+
+const SingleByteCharset* SingleByteCharset::ForDeclaredEncoding(std::string_view name) {
+  const SingleByteCharset* charset = Find(name);
+  if (charset && charset->Name() == "iso-8859-1") return Find("windows-1252");
+  return charset;
 }
 
 const SingleByteCharset& SingleByteCharset::Ansi() {

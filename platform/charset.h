@@ -16,6 +16,11 @@ class SingleByteCharset {
   // Tables are built once per name and live for the whole process.
   static const SingleByteCharset* Find(std::string_view name);
   static const SingleByteCharset& Latin1();
+  // The charset to read bytes with that a document declares by `name`:
+  // ISO-8859-1 reads as windows-1252, whose letters at 0x80 to 0x9F (euro
+  // sign, typographic quotes, dashes) are what programs that declare
+  // ISO-8859-1 write there; the rest as Find.
+  static const SingleByteCharset* ForDeclaredEncoding(std::string_view name);
   // The host's ANSI code page: QUELVO_ANSI_CODEPAGE as it is at the time of
   // the call, default windows-1252.
   static const SingleByteCharset& Ansi();
@@ -28,6 +33,13 @@ class SingleByteCharset {
   char16_t ToUnicode(unsigned char byte) const { return to_unicode_[byte]; }
   // Character to byte; false when the charset cannot hold it.
   bool FromUnicode(char16_t ch, unsigned char& byte) const;
+  // Whether the charset itself defines a byte for `ch`: unlike FromUnicode,
+  // false for the characters that only pass through an undefined byte
+  // (U+0081 in windows-1252), which readers of the charset do not expect.
+  bool Defines(char16_t ch) const {
+    unsigned char byte;
+    return FromUnicode(ch, byte) && defined_[byte];
+  }
 
   std::u16string Decode(std::string_view bytes) const;
   // Characters the charset cannot hold become `substitute`; a surrogate
@@ -35,10 +47,11 @@ class SingleByteCharset {
   std::string Encode(std::u16string_view text, char substitute = '?') const;
 
  private:
-  SingleByteCharset(std::string name, const std::array<char16_t, 256>& table);
+  SingleByteCharset(std::string name, const std::array<char16_t, 256>& table, const std::array<bool, 256>& defined);
 
   std::string name_;
   std::array<char16_t, 256> to_unicode_;
+  std::array<bool, 256> defined_;
   std::unordered_map<char16_t, unsigned char> from_unicode_;
 };
 

@@ -1,5 +1,10 @@
 #include "platform/xml_document/character_references.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/xml_document/xml_document.h"
+
 namespace quelvo {
 namespace {
 
@@ -28,9 +33,9 @@ class Referencer {
       } else if (StartsWith(u"<!--")) {
         CopyThrough(u"-->");
       } else if (StartsWith(u"<![CDATA[")) {
-        CopyThrough(u"]]>");
+        CopyCData();
       } else if (StartsWith(u"<?")) {
-        CopyThrough(u"?>");
+        CopyInstruction();
       } else if (StartsWith(u"<!")) {
         CopyDeclaration();
       } else {
@@ -67,27 +72,78 @@ class Referencer {
     out_.append(xml_.substr(start, i_ - start));
   }
 
-  // One character of text or of an attribute value.
-  void CopyEscaping() {
-    char16_t c = xml_[i_];
-    unsigned char byte;
-    if (c < 0x80 || charset_.FromUnicode(c, byte)) {
-      out_.push_back(c);
-      ++i_;
-      return;
-    }
-    char32_t code = c;
-    if (IsHighSurrogate(c) && i_ + 1 < xml_.size() && IsLowSurrogate(xml_[i_ + 1])) {
-      code = 0x10000 + ((c - 0xD800) << 10) + (xml_[i_ + 1] - 0xDC00);
-      ++i_;
-    }
-    ++i_;
+  bool Holds(char16_t c) const { return c < 0x80 || charset_.Defines(c); }
+
+  // The character at `i_` (a surrogate pair as one), consumed.
+  char32_t TakeCodePoint() {
+    char32_t code = xml_[i_++];
+    if (IsHighSurrogate(static_cast<char16_t>(code)) && i_ < xml_.size() && IsLowSurrogate(xml_[i_]))
+      code = 0x10000 + ((code - 0xD800) << 10) + (xml_[i_++] - 0xDC00);
+    return code;
+  }
+
+  void AppendReference(char32_t code) {
     out_ += u"&#";
     for (char ch : std::to_string(static_cast<unsigned long>(code))) out_.push_back(static_cast<char16_t>(ch));
     out_.push_back(u';');
   }
 
-  // A start or end tag: names stay, quoted attribute values are escaped.
+  [[noreturn]] void Refuse(const char* what, char32_t code) const {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04lX", static_cast<unsigned long>(code));
+    throw EXMLDocError(std::string(what) + " holds the character U+" + hex + ", which " + charset_.Name() +
+                       " cannot hold and no character reference can stand for there");
+  }
+
+  // One character of text or of an attribute value.
+  void CopyEscaping() {
+    if (Holds(xml_[i_])) {
+      out_.push_back(xml_[i_++]);
+      return;
+    }
+    AppendReference(TakeCodePoint());
+  }
+
+  // A CDATA section: what the charset cannot hold goes between two sections
+  // as a character reference, so the text stays the same.
+  void CopyCData() {
+    std::size_t stop = xml_.find(u"]]>", i_);
+    stop = stop == std::u16string_view::npos ? xml_.size() : stop;
+    const bool empty = i_ + 9 == stop;
+    i_ += 9;
+    bool open = false;
+    while (i_ < stop) {
+      if (Holds(xml_[i_])) {
+        if (!open) out_ += u"<![CDATA[";
+        open = true;
+        out_.push_back(xml_[i_++]);
+        continue;
+      }
+      if (open) out_ += u"]]>";
+      open = false;
+      AppendReference(TakeCodePoint());
+    }
+    if (empty) out_ += u"<![CDATA[";
+    if (open || empty) out_.append(xml_.substr(stop, std::min<std::size_t>(3, xml_.size() - stop)));
+    i_ = std::min(stop + 3, xml_.size());
+  }
+
+  // An instruction has no references: a character it cannot hold fails the
+  // writing rather than turn into another one.
+  void CopyInstruction() {
+    std::size_t stop = xml_.find(u"?>", i_);
+    stop = stop == std::u16string_view::npos ? xml_.size() : stop + 2;
+    for (std::size_t k = i_; k < stop; ++k)
+      if (!Holds(xml_[k])) {
+        i_ = k;
+        Refuse("A processing instruction", TakeCodePoint());
+      }
+    out_.append(xml_.substr(i_, stop - i_));
+    i_ = stop;
+  }
+
+  // A start or end tag: quoted attribute values are escaped; a name the
+  // charset cannot hold fails, since it cannot be written any other way.
   void CopyTag() {
     char16_t quote = 0;
     while (i_ < xml_.size()) {
@@ -101,6 +157,8 @@ class Referencer {
         }
       } else if (c == u'"' || c == u'\'') {
         quote = c;
+      } else if (!Holds(c)) {
+        Refuse("A name", TakeCodePoint());
       } else if (c == u'>') {
         out_.push_back(c);
         ++i_;

@@ -11,10 +11,12 @@
 
 namespace quelvo {
 
-// Returns `xml` with every character that `charset` cannot hold, inside text
-// or an attribute value, replaced by "&#N;" (a surrogate pair as one
-// reference). Names, comments, processing instructions and CDATA sections are
-// left as they are: a reference means nothing there.
+// Returns `xml` with every character that `charset` cannot hold (or holds
+// only through a byte it leaves undefined), inside text or an attribute
+// value, replaced by "&#N;" (a surrogate pair as one reference); in a CDATA
+// section the reference goes between two sections. A name or processing
+// instruction with such a character, where no reference can stand, raises
+// EXMLDocError. Comments and the document type are left as they are.
 std::u16string ReferenceUnencodableCharacters(std::u16string_view xml,
                                               const SingleByteCharset& charset);
 

@@ -42,6 +42,9 @@ class TXMLNode {
   // The qualified name of an element or the target of an instruction;
   // "#text", "#cdata-section", "#comment" for the others.
   std::u16string NodeName() const;
+  // The namespace an element's name is in (by the declarations on it and
+  // its ancestors); empty for other nodes and for names in no namespace.
+  std::u16string NamespaceURI() const;
   // The node written out, as the document would write it.
   std::u16string Xml() const;
   // Child nodes in order (elements only have children).
@@ -93,10 +96,10 @@ class TXMLDocument {
   void AddLine(std::u16string_view line);
   // Reads lines from the rest of `stream`: UTF-8 or UTF-16 by a byte-order
   // mark (dropped), otherwise the encoding the XML declaration names when
-  // this build knows it, otherwise `fallback_encoding` when it names UTF-8
-  // or a known single-byte charset, otherwise the host's ANSI code page
-  // (also for UTF-8 text that is not UTF-8); split at CR LF, lone CR and
-  // lone LF.
+  // this build knows it (ISO-8859-1 read as windows-1252, as browsers do),
+  // otherwise `fallback_encoding` when it names UTF-8 or a known single-byte
+  // charset, otherwise the host's ANSI code page (also for UTF-8 text that is
+  // not UTF-8); split at CR LF, lone CR and lone LF.
   void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {});
 
   unsigned ParseOptions() const { return parse_options_; }

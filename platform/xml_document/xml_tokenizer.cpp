@@ -98,6 +98,21 @@ class XmlTokenizer {
     return start;
   }
 
+  // An element or attribute name: no colon, or one between a non-empty
+  // prefix and a non-empty local name.
+  std::size_t QualifiedName() {
+    std::size_t start = Name();
+    std::u16string_view name(s_.data() + start, i_ - start);
+    std::size_t colon = name.find(u':');
+    if (colon != std::u16string_view::npos &&
+        (colon == 0 || colon + 1 == name.size() || name.find(u':', colon + 1) != std::u16string_view::npos)) {
+      i_ = start;
+      Fail(u"The name '" + std::u16string(name) +
+           u"' is not a qualified name: a colon may only separate a prefix from a local name.");
+    }
+    return start;
+  }
+
   void Expect(std::u16string_view what, std::u16string_view reason) {
     if (!StartsWith(what)) Fail(reason);
     i_ += what.size();
@@ -259,7 +274,7 @@ class XmlTokenizer {
   bool StartTag(std::uint32_t depth) {
     std::size_t start = i_;
     ++i_;
-    std::size_t name_begin = Name();
+    std::size_t name_begin = QualifiedName();
     std::size_t name_end = i_;
     std::uint32_t token = static_cast<std::uint32_t>(tokens_.size());
     std::size_t scope_size = scope_.size();
@@ -269,7 +284,7 @@ class XmlTokenizer {
       if (StartsWith(u"/>") || Peek() == u'>') break;
       if (i_ >= s_.size()) Fail(u"Unexpected end of input.");
       if (!blank) Fail(u"Required white space was missing.");
-      std::size_t attr = Name();
+      std::size_t attr = QualifiedName();
       std::u16string_view attr_name(s_.data() + attr, i_ - attr);
       if (!attribute_names_.insert(attr_name).second) Fail(u"Duplicate attribute.");
       SkipBlanks();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/xml_document/xml_document.h"
+
 namespace quelvo {
 namespace {
 
@@ -12,13 +14,39 @@ TEST(CharacterReferences, ReferencesOnlyInTextAndAttributeValues) {
       {u"<a b=\"\u00E9\u0416\">\u20AC\u0416</a>", u"<a b=\"\u00E9&#1046;\">\u20AC&#1046;</a>"},
       {u"<a b='x>\u0416'>y</a>", u"<a b='x>&#1046;'>y</a>"},
       {u"<a>\U0001F600</a>", u"<a>&#128512;</a>"},
-      {u"<\u0416 \u0416=\"1\"/>", u"<\u0416 \u0416=\"1\"/>"},
-      {u"<a><!--\u0416--><?p \u0416?><![CDATA[\u0416]]></a>",
-       u"<a><!--\u0416--><?p \u0416?><![CDATA[\u0416]]></a>"},
+      {u"<a><!--\u0416--><?p \u00E9?></a>", u"<a><!--\u0416--><?p \u00E9?></a>"},
       {u"<!DOCTYPE a [<!ENTITY e \"\u0416\">]><a>\u0416</a>",
        u"<!DOCTYPE a [<!ENTITY e \"\u0416\">]><a>&#1046;</a>"},
+      // In CDATA the reference goes between two sections: the same text.
+      {u"<a><![CDATA[\u2192Hola\u2190 <\u0416>]]></a>",
+       u"<a>&#8594;<![CDATA[Hola]]>&#8592;<![CDATA[ <]]>&#1046;<![CDATA[>]]></a>"},
+      {u"<a><![CDATA[\u0416\U0001F600]]><![CDATA[]]></a>", u"<a>&#1046;&#128512;<![CDATA[]]></a>"},
+      // Bytes windows-1252 leaves undefined are no way to carry U+0081.
+      {u"<a b='\u0081'>\u008D\u0080</a>", u"<a b='&#129;'>&#141;&#128;</a>"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReferenceUnencodableCharacters(c.in, cp1252), c.out);
+}
+
+TEST(CharacterReferences, RefusesWhatNoReferenceCanCarry) {
+  const SingleByteCharset& latin1 = SingleByteCharset::Latin1();
+  struct Case { std::u16string in; std::string message; };
+  const Case cases[] = {
+      {u"<a><?p \u201Cx\u201D?></a>",
+       "A processing instruction holds the character U+201C, which iso-8859-1 cannot hold and no character "
+       "reference can stand for there"},
+      {u"<\u0416/>", "A name holds the character U+0416, which iso-8859-1 cannot hold and no character reference "
+                     "can stand for there"},
+      {u"<a \U0001F600='1'/>", "A name holds the character U+1F600, which iso-8859-1 cannot hold and no character "
+                               "reference can stand for there"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReferenceUnencodableCharacters(c.in, latin1);
+      ADD_FAILURE() << "no error";
+    } catch (const EXMLDocError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
 }
 
 }  // namespace

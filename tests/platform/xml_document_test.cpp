@@ -117,7 +117,9 @@ TEST(XmlDocument, LinesFromStreamByMarkDeclarationOrAnsi) {
       {"\xEF\xBB\xBF<a>\xC3\xA9</a>\n", u"<a>\u00e9</a>\r\n"},
       {std::string("\xFF\xFE<\0a\0/\0>\0", 10), u"<a/>\r\n"},
       {"<?xml version='1.0' encoding='UTF-8'?>\r<a>\xC3\xA9</a>", u"<?xml version='1.0' encoding='UTF-8'?>\r\n<a>\u00e9</a>\r\n"},
-      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\x80\xE9</a>", u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u0080\u00e9</a>\r\n"},
+      // Declared ISO-8859-1 reads as windows-1252: 0x80 is the euro sign.
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\x80\x93\xE9</a>",
+       u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u20AC\u201C\u00e9</a>\r\n"},
       {"<a>\x80\xE9</a>", u"<a>\u20AC\u00e9</a>\r\n"},  // the ANSI code page
   };
   for (const Case& c : cases) {
