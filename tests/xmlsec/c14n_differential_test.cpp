@@ -78,7 +78,7 @@ class CanonicalDifferential : public ::testing::Test {
   static void SetUpTestSuite() {
     std::mt19937 rng(kSeed);
     documents_.clear();
-    for (int i = 0; i < kDocuments; ++i) documents_.push_back(testing::GenerateRandomXmlDocument(rng));
+    for (int i = 0; i < kDocuments; ++i) documents_.push_back(testing::GenerateRandomXmlDocument(rng, true));
   }
 
   void SetUp() override {

@@ -36,7 +36,7 @@ const std::vector<std::string> kPiPieces = {"data", "a=\"1\"", "<x>", "&", "\r\n
 
 class Generator {
  public:
-  explicit Generator(std::mt19937& rng) : rng_(rng) {}
+  Generator(std::mt19937& rng, bool richer) : rng_(rng), richer_(richer) {}
 
   RandomXmlDocument Run() {
     if (Chance(10)) Add("\xEF\xBB\xBF");
@@ -80,8 +80,10 @@ class Generator {
       entities_.push_back("&ent" + std::to_string(i) + ";");
     }
     // Replacement text with markup reads as content (text references only).
-    d += "<!ENTITY mk \"<em k='1'>m&amp;n<x/>&ent0;</em>\">\n";
-    markup_entities_.push_back("&mk;");
+    if (richer_) {
+      d += "<!ENTITY mk \"<em k='1'>m&amp;n<x/>&ent0;</em>\">\n";
+      markup_entities_.push_back("&mk;");
+    }
     d += "<!ATTLIST x dflt CDATA \"d&#233;f\">\n";
     d += "<!ATTLIST y xml:lang CDATA \"fr\">\n";
     d += "<!ATTLIST z long-name CDATA \"given by default\" k CDATA \"kk\">\n";
@@ -109,7 +111,7 @@ class Generator {
   void Instruction() {
     std::string p = "<?" + Pick(kPiTargets);
     if (Chance(70)) {
-      p += Pick(kPiBlanks) + "data";  // the blanks after the target only separate
+      p += (richer_ ? Pick(kPiBlanks) : " ") + "data";  // the blanks after the target only separate
       for (int n = Uniform(4); n > 0; --n) p += Pick(kPiPieces);
       p += "x";  // never ends in a blank
     }
@@ -265,11 +267,14 @@ class Generator {
   std::vector<std::map<std::string, std::string>> scopes_;
   std::vector<std::string> entities_;
   std::vector<std::string> markup_entities_;
+  bool richer_;
   std::vector<int> chosen_;
 };
 
 }  // namespace
 
-RandomXmlDocument GenerateRandomXmlDocument(std::mt19937& rng) { return Generator(rng).Run(); }
+RandomXmlDocument GenerateRandomXmlDocument(std::mt19937& rng, bool richer) {
+  return Generator(rng, richer).Run();
+}
 
 }  // namespace quelvo::testing
