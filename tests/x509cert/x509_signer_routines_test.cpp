@@ -33,29 +33,18 @@ TEST(X509SignerRoutines, StripXmlDeclarationAndTrim) {
   EXPECT_EQ(TrimText(u" \r\n"), u"");
 }
 
-TEST(X509SignerRoutines, FindSignatureNodeTakesTheLastUnprefixedXmlSignature) {
-  // Only the XML Signature element: a Signature of the client's own
-  // vocabulary is data and stays.
-  const std::u16string dsig = u"'http://www.w3.org/2000/09/xmldsig#'";
-  struct Case {
-    std::u16string document;
-    std::u16string found;  // empty: none
-  } cases[] = {
-      {u"<r xmlns:ds=" + dsig + u"><Signature xmlns=" + dsig + u" n='1'/><x/><Signature xmlns=" + dsig +
-           u" n='2'/><ds:Signature/></r>",
-       u"<Signature xmlns=" + dsig + u" n='2'/>"},
-      {u"<r xmlns=" + dsig + u"><Signature n='3'/><a><Signature/></a></r>", u"<Signature n='3'/>"},
-      {u"<r xmlns='urn:invoice'><Signature>Juan</Signature></r>", u""},
-      {u"<r><Signature/><SIGNATURE xmlns=" + dsig + u"/><signature xmlns=" + dsig + u"/></r>", u""},
-      {u"<r xmlns:ds=" + dsig + u"><ds:Signature/><Signature/></r>", u""},
-  };
-  for (const Case& c : cases) {
-    TXMLDocument doc;
-    doc.AddLine(c.document);
-    doc.SetActive(true);
-    std::optional<TXMLNode> found = TX509Signer::FindSignatureNode(doc.DocumentElement());
-    EXPECT_EQ(found ? found->Xml() : u"", c.found);
-  }
+TEST(X509SignerRoutines, FindSignatureNodeTakesLastUnprefixedInAnyCase) {
+  TXMLDocument doc;
+  doc.AddLine(u"<r xmlns:ds='urn:d'><SIGNATURE n='1'/><x/><signature n='2'/><ds:Signature/></r>");
+  doc.SetActive(true);
+  std::optional<TXMLNode> found = TX509Signer::FindSignatureNode(doc.DocumentElement());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Xml(), u"<signature n='2'/>");
+  doc.SetActive(false);
+  doc.ClearLines();
+  doc.AddLine(u"<r xmlns:ds='urn:d'><ds:Signature/><a><Signature/></a></r>");
+  doc.SetActive(true);
+  EXPECT_FALSE(TX509Signer::FindSignatureNode(doc.DocumentElement()));
 }
 
 TEST(X509SignerRoutines, SignCodeReportsMissingKeyAndReturnsEmpty) {

@@ -1,5 +1,6 @@
-// Entity references while reading: the expansion budget of a document, the
-// lookup of many declarations, and replacement text that holds markup.
+// Entity references while reading: the expansion budget of a document
+// (attribute defaults included), the lookup of many declarations, and
+// replacement text that holds markup.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,7 @@ TEST(XmlEntities, ExpansionPastTheDocumentBudgetFailsBeforeTheTreeGrows) {
   struct Case {
     const char* what;
     std::string input;
+    const char* message = "Entity expansion exceeds the limit";
   } cases[] = {
       {"nested entities, a hundred references",
        laughs + "]><a>" + Repeat("&l9;", 100) + "</a>"},
@@ -54,12 +56,15 @@ TEST(XmlEntities, ExpansionPastTheDocumentBudgetFailsBeforeTheTreeGrows) {
        "<!DOCTYPE a [<!ENTITY e \"" + big + "\">]><a>" + Repeat("<b>&e;</b>", 200) + "</a>"},
       {"an entity that refers to itself", "<!DOCTYPE a [<!ENTITY e \"x&f;\"><!ENTITY f \"&e;\">]><a>&e;</a>"},
       {"markup that multiplies", "<!DOCTYPE a [<!ENTITY m \"<b>" + big + "</b>\">]><a>" + Repeat("&m;", 200) + "</a>"},
+      // Written canonically, every b gets the declared default.
+      {"a long attribute default on many elements",
+       "<!DOCTYPE a [<!ATTLIST b d CDATA \"" + big + "\">]><a>" + Repeat("<b/>", 200) + "</a>",
+       "Attribute defaults exceed the limit"},
   };
   for (const Case& c : cases) {
     auto doc = std::make_unique<TElXMLDOMDocument>();
     TMemoryStream stream(c.input);
-    EXPECT_NE(Failure([&] { doc->LoadFromStream(stream, u"", true); }).find("Entity expansion exceeds the limit"),
-              std::string::npos)
+    EXPECT_NE(Failure([&] { doc->LoadFromStream(stream, u"", true); }).find(c.message), std::string::npos)
         << c.what;
     std::size_t budget = TElXMLParser::ExpansionBudget(static_cast<std::int64_t>(c.input.size()));
     EXPECT_LE(doc->ExpandedEntityCharacters(), budget) << c.what;

@@ -73,8 +73,9 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   TElXMLDOMDocumentFragment* CreateDocumentFragment();
 
   TElXMLArena& Arena() { return *fArena; }
-  // Characters that the entity references of the last load expanded to
-  // together (held within the parser's budget).
+  // Characters that the entity references of the last load expand to, and
+  // the declared attribute defaults its elements get when written, together
+  // (held within the parser's budget).
   std::size_t ExpandedEntityCharacters() const { return fExpandedEntityCharacters; }
   // Drops what a failed load left attached (input codec and parser).
   void ReleaseLoadState();

@@ -93,6 +93,12 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   // undeclared; a recursive entity counts as expanding past every limit.
   const TElXMLInternalEntity* ExpandInternalEntity(std::u16string_view name) const;
   const std::vector<TElXMLDefaultAttribute>& DefaultAttributes() const { return fDefAttrs; }
+  // The defaults that apply to elements named `element`: the first
+  // declaration of each attribute, in declaration order; null when none.
+  const std::vector<const TElXMLDefaultAttribute*>* DefaultAttributesFor(std::u16string_view element) const;
+  // Characters the defaults for `element` add to it when written, their
+  // references expanded (saturating).
+  std::size_t DefaultCharactersFor(std::u16string_view element) const;
 
  private:
   TElXMLDOMDocumentType() : TElXMLDOMContainerNode(ntDocumentType) {}
@@ -104,6 +110,12 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   std::vector<TElXMLInternalEntity> fIntEnts;
   std::unordered_map<std::u16string, std::size_t, TElXMLTextHash, TElXMLTextEqual> fIntEntIndex;  // name to fIntEnts position
   std::vector<TElXMLDefaultAttribute> fDefAttrs;
+  struct ElementDefaults {
+    std::vector<const TElXMLDefaultAttribute*> binding;
+    mutable std::size_t characters = 0;
+    mutable bool counted = false;
+  };
+  std::unordered_map<std::u16string, ElementDefaults, TElXMLTextHash, TElXMLTextEqual> fDefAttrIndex;
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;

@@ -1,5 +1,7 @@
 #include "xmlsec/dom/xml_dtd_reader.h"
 
+#include <unordered_set>
+
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_name_chars.h"
 
@@ -192,7 +194,10 @@ bool TElXMLDTDReader::Read(std::u16string_view subset) {
   i_ = 0;
   for (;;) {
     SkipBlanks();
-    if (i_ >= s_.size()) return true;
+    if (i_ >= s_.size()) {
+      IndexDefaults();
+      return true;
+    }
     bool ok = AtWord(u"<!ENTITY")     ? ReadEntity()
               : AtWord(u"<!ATTLIST")  ? ReadAttributeList()
               : AtWord(u"<!ELEMENT")  ? SkipElement()
@@ -202,6 +207,16 @@ bool TElXMLDTDReader::Read(std::u16string_view subset) {
               : AtWord(u"%")          ? SkipPast(u";")
                                       : false;
     if (!ok) return false;
+  }
+}
+
+// Defaults by element name, the first declaration of each attribute only,
+// so writing an element looks at its own defaults and nothing else.
+void TElXMLDTDReader::IndexDefaults() {
+  std::unordered_set<std::u16string> seen;
+  for (const TElXMLDefaultAttribute& def : doctype_.fDefAttrs) {
+    if (!seen.insert(def.element + u'\0' + def.attribute).second) continue;
+    doctype_.fDefAttrIndex[def.element].binding.push_back(&def);
   }
 }
 

@@ -27,6 +27,7 @@ class TElXMLDTDReader {
   bool ReadAttributeList();
   bool ReadNotation();
   bool SkipElement();
+  void IndexDefaults();
   // Character references, predefined and declared internal entities replaced.
   std::u16string Expand(std::u16string_view literal) const;
 

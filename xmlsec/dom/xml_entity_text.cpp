@@ -122,6 +122,38 @@ long TElXMLDOMEntityReference::CharacterCode() const {
   return value;
 }
 
+const std::vector<const TElXMLDefaultAttribute*>* TElXMLDOMDocumentType::DefaultAttributesFor(
+    std::u16string_view element) const {
+  auto it = fDefAttrIndex.find(element);
+  return it == fDefAttrIndex.end() ? nullptr : &it->second.binding;
+}
+
+std::size_t TElXMLDOMDocumentType::DefaultCharactersFor(std::u16string_view element) const {
+  auto it = fDefAttrIndex.find(element);
+  if (it == fDefAttrIndex.end()) return 0;
+  const ElementDefaults& defaults = it->second;
+  if (defaults.counted) return defaults.characters;
+  std::size_t total = 0;
+  for (const TElXMLDefaultAttribute* def : defaults.binding) {
+    std::u16string_view value = def->value;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      std::size_t semicolon = value[i] == u'&' ? value.find(u';', i + 1) : std::u16string_view::npos;
+      const TElXMLInternalEntity* entity =
+          semicolon == std::u16string_view::npos ? nullptr
+                                                 : ExpandInternalEntity(value.substr(i + 1, semicolon - i - 1));
+      if (entity) {
+        total = SaturatingAdd(total, entity->expandedLength);
+        i = semicolon;
+      } else {
+        total = SaturatingAdd(total, 1);
+      }
+    }
+  }
+  defaults.characters = total;
+  defaults.counted = true;
+  return total;
+}
+
 void AppendCodePoint(char32_t code_point, std::u16string& out) {
   if (code_point > 0xFFFF) {
     code_point -= 0x10000;

@@ -303,6 +303,7 @@ void TElXMLParser::ParseDocumentType() {
   in.Advance();
   TElXMLDOMTree::AppendFast(&doc_, doctype);
   if (!TElXMLDTDReader(*doctype, arena_).Read(doctype->fInternalSubset)) fail();
+  doctype_ = doctype;
 }
 
 // ---- elements ----
@@ -368,6 +369,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail(kParsingError);
   std::u16string_view qname = ReadName();
   CheckQualifiedName(qname, "TElXMLDOMElement");
+  if (doctype_) ChargeDefaults(qname);
   auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
   TElXMLDOMTree::AppendFast(parent, element);
   attribute_names_.clear();
@@ -497,9 +499,17 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   TElXMLDOMTree::AppendFast(parent, ref);
 }
 
+void TElXMLParser::ChargeDefaults(std::u16string_view element) {
+  std::size_t added = std::min(doctype_->DefaultCharactersFor(element), expansion_budget_ + 1);
+  if (added == 0) return;
+  // Declared defaults multiply like entities: every element of the name
+  // gets them when written.
+  if (expanded_ + added > expansion_budget_) Fail("Attribute defaults exceed the limit");
+  doc_.fExpandedEntityCharacters = expanded_ += added;
+}
+
 bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
-  const TElXMLDOMDocumentType* doctype = doc_.DocumentType();
-  const TElXMLInternalEntity* entity = doctype ? doctype->ExpandInternalEntity(name) : nullptr;
+  const TElXMLInternalEntity* entity = doctype_ ? doctype_->ExpandInternalEntity(name) : nullptr;
   if (!entity) return false;
   // A reference inside a replacement text is part of the outer one's count.
   if (suspended_.empty()) {
@@ -513,7 +523,7 @@ bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
 // The replacement text is read as content in place of the reference, as
 // XML has it, so markup declared in an entity stays markup.
 void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view name) {
-  const std::u16string* text = doc_.DocumentType()->FindInternalEntity(name);
+  const std::u16string* text = doctype_->FindInternalEntity(name);
   stack_.push_back({parent, scope_undo_.size(), true});
   suspended_.push_back(std::move(in_));
   in_ = std::make_unique<TElXMLInput>(*text);

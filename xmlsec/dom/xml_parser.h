@@ -63,6 +63,8 @@ class TElXMLParser {
   // Counts a reference's expansion against the budget; true when the
   // replacement text holds markup and is to be read as content.
   bool ChargeExpansion(std::u16string_view name);
+  // Counts the declared attribute defaults that writing the element adds.
+  void ChargeDefaults(std::u16string_view element);
   void BeginEntity(TElXMLDOMElement* parent, std::u16string_view name);
   void EndEntity();
   // Refuses a name that does not split into prefix and local name.
@@ -92,6 +94,7 @@ class TElXMLParser {
   std::vector<std::u16string_view> scope_undo_;  // prefixes pushed; a null data() marks the default
   std::unordered_set<const TElXMLName*> attribute_names_;  // duplicate check for long lists
 
+  const TElXMLDOMDocumentType* doctype_ = nullptr;
   std::size_t expansion_budget_;
   std::size_t expanded_ = 0;  // characters all references so far expand to
   std::vector<std::unique_ptr<TElXMLInput>> suspended_;  // inputs outside the entity being read

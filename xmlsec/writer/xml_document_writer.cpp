@@ -194,11 +194,11 @@ std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMetho
       if (attr->IsNamespaceDeclaration() && !declared(name)) declarations.push_back(attr);
       else if (IsXmlAttribute(name) && !remembered(name)) xmlAttributes.push_back({name, attr->NodeValue()});
     }
-    if (!doctype) continue;
-    for (const TElXMLDefaultAttribute& def : doctype->DefaultAttributes()) {
-      if (def.element == ancestor->TagName() && IsXmlAttribute(def.attribute) && !remembered(def.attribute) &&
-          !ancestor->GetAttributeNode(def.attribute))
-        xmlAttributes.push_back({def.attribute, writer.Resolve(def.value)});
+    const auto* defaults = doctype ? doctype->DefaultAttributesFor(ancestor->TagName()) : nullptr;
+    if (!defaults) continue;
+    for (const TElXMLDefaultAttribute* def : *defaults) {
+      if (IsXmlAttribute(def->attribute) && !remembered(def->attribute) && !ancestor->GetAttributeNode(def->attribute))
+        xmlAttributes.push_back({def->attribute, writer.Resolve(def->value)});
     }
   }
   // Exclusive canonicalisation does not carry xml: attributes into a subtree.

@@ -1,6 +1,7 @@
 #include "xmlsec/writer/xml_node_writer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "xmlsec/xml_errors.h"
 
@@ -435,13 +436,15 @@ void TElXMLNodeWriter::CollectCanonical(TElXMLDOMElement* element) {
 // Attribute defaults of the document type for this element's name that the
 // element does not carry; the first declaration of an attribute binds.
 void TElXMLNodeWriter::CollectDefaults(TElXMLDOMElement* element) {
-  if (!doctype_ || doctype_->DefaultAttributes().empty()) return;
-  std::size_t own = entries_.size();
-  for (const TElXMLDefaultAttribute& def : doctype_->DefaultAttributes()) {
-    if (def.element != element->TagName() || element->GetAttributeNode(def.attribute)) continue;
-    bool seen = false;
-    for (std::size_t i = own; i < entries_.size(); ++i) seen = seen || entries_[i].name == def.attribute;
-    if (seen) continue;
+  const auto* defaults = doctype_ ? doctype_->DefaultAttributesFor(element->TagName()) : nullptr;
+  if (!defaults) return;
+  std::unordered_set<std::u16string_view> present;
+  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling()))
+    present.insert(attr->Name().qualified);
+  for (const TElXMLDefaultAttribute* binding : *defaults) {
+    const TElXMLDefaultAttribute& def = *binding;
+    if (present.count(def.attribute)) continue;
     std::size_t colon = def.attribute.find(u':');
     Entry entry;
     entry.name = *Keep(def.attribute);
