@@ -1,6 +1,7 @@
 // TX509Signer::SignXml: the generic enveloped signing of a whole document.
 #include "platform/user_message.h"
 #include "x509cert/x509_signer.h"
+#include "xmlsec/signature/algorithm_uris.h"
 #include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/xml_errors.h"
 
@@ -14,13 +15,25 @@ std::u16string StripDeclarationAndTrim(const std::u16string& text) {
   return TrimText(rest);
 }
 
+// The last child of the root that is the XML Signature element itself. A
+// Signature of the client's own vocabulary (another namespace, other letter
+// case) is data, not an old signature, and stays where it is.
+std::optional<TXMLNode> FindOldSignature(const TXMLNode& root) {
+  std::optional<TXMLNode> found;
+  for (const TXMLNode& child : root.ChildNodes())
+    if (child.NodeType() == TXMLNodeType::Element && child.NodeName() == u"Signature" &&
+        child.NamespaceURI() == kXmlDsigNamespace)
+      found = child;
+  return found;
+}
+
 }  // namespace
 
 std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   xml.ReparseOwnText(TXMLDocument::poPreserveWhiteSpace);
   xml.SetEncoding(u"ISO-8859-1");
   TXMLNode root = xml.DocumentElement();
-  if (std::optional<TXMLNode> old = FindSignatureNode(root)) root.RemoveChild(*old);
+  if (std::optional<TXMLNode> old = FindOldSignature(root)) root.RemoveChild(*old);
 
   // The engine reads the component's document as the UTF-16 text it holds,
   // not as ISO-8859-1 bytes: the tree is the same (characters outside
