@@ -15,13 +15,78 @@ namespace {
 
 constexpr std::size_t kMaxCertificateSize = 32768;
 
-std::vector<TElX509Certificate> CertificatesOfPkcs7(const PKCS7* p7) {
+// One DER element: its tag (low-tag-number form) and content, with definite
+// length; false for anything else.
+bool NextElement(std::string_view& in, unsigned char& tag, std::string_view& content, std::string_view& whole) {
+  if (in.size() < 2 || (static_cast<unsigned char>(in[0]) & 0x1F) == 0x1F) return false;
+  tag = static_cast<unsigned char>(in[0]);
+  std::size_t length = static_cast<unsigned char>(in[1]);
+  std::size_t header = 2;
+  if (length & 0x80) {
+    std::size_t bytes = length & 0x7F;
+    if (bytes == 0 || bytes > 4 || in.size() < 2 + bytes) return false;
+    length = 0;
+    for (std::size_t k = 0; k < bytes; ++k) length = length << 8 | static_cast<unsigned char>(in[2 + k]);
+    header += bytes;
+  }
+  if (in.size() - header < length) return false;
+  content = in.substr(header, length);
+  whole = in.substr(0, header + length);
+  in.remove_prefix(header + length);
+  return true;
+}
+
+// The bytes of each element of a SignedData's certificates field, as the
+// bundle holds them; empty when the bundle is not in that plain form.
+std::vector<std::string_view> CertificateBytesOfPkcs7(std::string_view der) {
+  std::vector<std::string_view> found;
+  unsigned char tag;
+  std::string_view content, whole, rest = der;
+  if (!NextElement(rest, tag, content, whole) || tag != 0x30) return {};
+  std::string_view info = content;
+  if (!NextElement(info, tag, content, whole) || tag != 0x06) return {};
+  if (!NextElement(info, tag, content, whole) || tag != 0xA0) return {};
+  std::string_view explicit_content = content;
+  if (!NextElement(explicit_content, tag, content, whole) || tag != 0x30) return {};
+  std::string_view signed_data = content;
+  for (unsigned char expected : {0x02, 0x31, 0x30})
+    if (!NextElement(signed_data, tag, content, whole) || tag != expected) return {};
+  if (!NextElement(signed_data, tag, content, whole) || tag != 0xA0) return {};
+  std::string_view certificates = content;
+  while (!certificates.empty()) {
+    if (!NextElement(certificates, tag, content, whole)) return {};
+    found.push_back(whole);
+  }
+  return found;
+}
+
+// The certificates of a SignedData bundle, each with the bytes the bundle
+// holds for it where they can be found.
+std::vector<TElX509Certificate> CertificatesOfPkcs7(const PKCS7* p7, std::string_view der) {
   std::vector<TElX509Certificate> certificates;
   if (!p7 || OBJ_obj2nid(p7->type) != NID_pkcs7_signed || !p7->d.sign) return certificates;
   const STACK_OF(X509)* stack = p7->d.sign->cert;
+  std::vector<std::string_view> as_read = CertificateBytesOfPkcs7(der);
+  bool matched = as_read.size() == static_cast<std::size_t>(sk_X509_num(stack));
   for (int i = 0; i < sk_X509_num(stack); ++i)
-    certificates.push_back(CertificateFromX509(sk_X509_value(stack, i)));
+    certificates.push_back(
+        CertificateFromX509(sk_X509_value(stack, i), matched ? as_read[static_cast<std::size_t>(i)] : ""));
   return certificates;
+}
+
+std::string DerElement(unsigned char tag, std::string_view content) {
+  std::string out(1, static_cast<char>(tag));
+  std::size_t length = content.size();
+  if (length < 0x80) {
+    out.push_back(static_cast<char>(length));
+  } else {
+    std::string digits;
+    for (; length; length >>= 8) digits.insert(digits.begin(), static_cast<char>(length & 0xFF));
+    out.push_back(static_cast<char>(0x80 | digits.size()));
+    out += digits;
+  }
+  out += content;
+  return out;
 }
 
 Pkcs7Ptr ParsePkcs7Der(std::string_view der) {
@@ -65,7 +130,7 @@ PemContents ReadPem(std::string_view text) {
       if (auto certificate = TElX509Certificate::TryFromDer(block.data))
         contents.certificates.push_back(std::move(*certificate));
     } else if (block.name == "PKCS7") {
-      for (auto& certificate : CertificatesOfPkcs7(ParsePkcs7Der(block.data).get()))
+      for (auto& certificate : CertificatesOfPkcs7(ParsePkcs7Der(block.data).get(), block.data))
         contents.certificates.push_back(std::move(certificate));
     } else if (block.name == "PRIVATE KEY" || block.name == "RSA PRIVATE KEY" ||
                block.name == "EC PRIVATE KEY") {
@@ -94,7 +159,7 @@ std::optional<TElX509Certificate> ReadCertificateAuto(std::string_view bytes) {
     TakeErrors();
     return LoadPkcs12Certificate(bytes, "");
   }
-  std::vector<TElX509Certificate> bundle = CertificatesOfPkcs7(ParsePkcs7Der(bytes).get());
+  std::vector<TElX509Certificate> bundle = CertificatesOfPkcs7(ParsePkcs7Der(bytes).get(), bytes);
   TakeErrors();
   if (bundle.empty()) return std::nullopt;
   return std::move(bundle.front());
@@ -133,22 +198,20 @@ TElX509Certificate ReadBase64Certificate(std::string_view utf16le) {
 }
 
 std::optional<std::string> WritePkcs7Certificates(const TElX509Certificate& certificate) {
-  X509Ptr x509 = ParseX509Der(certificate.DER());
-  Pkcs7Ptr p7(PKCS7_new());
-  bool built = x509 && p7 && PKCS7_set_type(p7.get(), NID_pkcs7_signed) == 1 &&
-               ASN1_INTEGER_set(p7->d.sign->version, 1) == 1 &&
-               PKCS7_add_certificate(p7.get(), x509.get()) == 1;
-  if (built) {
-    // A content type with the content itself absent, as certificates-only bundles carry it.
-    p7->d.sign->contents->type = OBJ_nid2obj(NID_pkcs7_data);
+  // Written by hand around the certificate's own bytes: an encoder would
+  // re-encode the certificate and could change what its signature covers.
+  if (!ParseX509Der(certificate.DER())) {
+    TakeErrors();
+    return std::nullopt;
   }
-  std::optional<std::string> der;
-  unsigned char* out = nullptr;
-  int size = built ? i2d_PKCS7(p7.get(), &out) : -1;
-  if (size > 0) der.emplace(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
-  OPENSSL_free(out);
-  TakeErrors();
-  return der;
+  static constexpr std::string_view kSignedData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
+  static constexpr std::string_view kData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01", 11);
+  static constexpr std::string_view kVersion1("\x02\x01\x01", 3);
+  static constexpr std::string_view kEmptySet("\x31\x00", 2);
+  std::string signed_data = DerElement(0x30, std::string(kVersion1) + std::string(kEmptySet) +
+                                                 DerElement(0x30, kData) + DerElement(0xA0, certificate.DER()) +
+                                                 std::string(kEmptySet));
+  return DerElement(0x30, std::string(kSignedData) + DerElement(0xA0, signed_data));
 }
 
 }  // namespace quelvo

@@ -47,7 +47,13 @@ bool WalkBags(const STACK_OF(PKCS12_SAFEBAG)* bags, Password password, Contents&
         if (PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate) break;
         X509Ptr x509(PKCS12_SAFEBAG_get1_cert(bag));
         if (!x509) return false;
-        out.certificates.push_back(CertificateFromX509(x509.get()));
+        // The bag holds the certificate's bytes; they are its encoding.
+        const ASN1_TYPE* held = PKCS12_SAFEBAG_get0_bag_obj(bag);
+        std::string_view as_read;
+        if (held && held->type == V_ASN1_OCTET_STRING)
+          as_read = std::string_view(reinterpret_cast<const char*>(held->value.octet_string->data),
+                                     static_cast<std::size_t>(held->value.octet_string->length));
+        out.certificates.push_back(CertificateFromX509(x509.get(), as_read));
         out.certificates.back().SetFriendlyName(FriendlyName(bag));
         break;
       }

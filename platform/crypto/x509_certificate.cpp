@@ -116,7 +116,12 @@ X509Ptr ParseX509Der(std::string_view der) {
   return x509;
 }
 
-TElX509Certificate CertificateFromX509(const X509* x509) {
+TElX509Certificate CertificateFromX509(const X509* x509, std::string_view asRead) {
+  if (!asRead.empty()) {
+    X509Ptr parsed = ParseX509Der(asRead);
+    if (parsed && X509_cmp(parsed.get(), x509) == 0) return TElX509Certificate::FromDer(asRead);
+    TakeErrors();
+  }
   return TElX509Certificate::FromDer(Encode(x509, i2d_X509));
 }
 

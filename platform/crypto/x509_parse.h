@@ -10,6 +10,9 @@ namespace quelvo::crypto_detail {
 
 // Exactly one DER certificate, nothing after it; null otherwise.
 X509Ptr ParseX509Der(std::string_view der);
-TElX509Certificate CertificateFromX509(const X509* x509);
+// The certificate with `asRead` as its encoding when those are the bytes it
+// was parsed from; OpenSSL's own encoding of `x509` only when they are not
+// (it normalises forms a signature was made over, so it is the last resort).
+TElX509Certificate CertificateFromX509(const X509* x509, std::string_view asRead = {});
 
 }  // namespace quelvo::crypto_detail
