@@ -2,6 +2,8 @@
 // out (a complete one, or the part read before an error) plainly and
 // canonically. Errors must surface as the engine's exceptions, nothing else.
 // The first byte chooses the default encoding and line-end normalisation.
+// No input may make the parser produce more than its entity expansion
+// budget beyond the input itself: the tree's character data is counted.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,34 @@
 #include "platform/exception.h"
 #include "platform/stream.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/dom/xml_parser.h"
+
+namespace {
+
+// Characters of text, CDATA, comments, instructions and attribute values.
+std::size_t TreeCharacters(const quelvo::TElXMLDOMNode* node) {
+  using namespace quelvo;
+  std::size_t count = 0;
+  for (const TElXMLDOMNode* n = node; n;) {
+    if (n->NodeType() == ntText || n->NodeType() == ntCDATASection || n->NodeType() == ntComment ||
+        n->NodeType() == ntProcessingInstruction)
+      count += n->As<TElXMLDOMCharacterData>()->DataView().size();
+    if (auto* e = n->As<TElXMLDOMElement>())
+      for (const TElXMLDOMNode* a = e->FirstAttribute(); a; a = a->NextSibling())
+        for (const TElXMLDOMNode* v = a->FirstChild(); v; v = v->NextSibling())
+          if (v->NodeType() == ntText) count += v->As<TElXMLDOMCharacterData>()->DataView().size();
+    if (n->FirstChild() && n->NodeType() != ntAttribute) {
+      n = n->FirstChild();
+      continue;
+    }
+    while (n && n != node && !n->NextSibling()) n = n->ParentNode();
+    if (!n || n == node) break;
+    n = n->NextSibling();
+  }
+  return count;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quelvo;
@@ -21,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.LoadFromStream(input, kEncodings[selector % 5], (selector & 0x80) == 0);
   } catch (const Exception&) {
   }
+  const std::size_t budget = TElXMLParser::ExpansionBudget(static_cast<std::int64_t>(size - 1));
+  if (doc.ExpandedEntityCharacters() > budget) __builtin_trap();
+  if (TreeCharacters(&doc) > size - 1 + budget) __builtin_trap();
   for (TElXMLCanonicalizationMethod method : {xcmNone, xcmCanon, xcmCanonComment_v1_1}) {
     try {
       TMemoryStream output;
