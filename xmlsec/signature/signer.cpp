@@ -108,12 +108,20 @@ void TElXMLSigner::Save(TElXMLDOMNode* node) {
   TElXMLDOMNode* last = node->LastChild();
   formatter.InsertBefore(node, IsBlankText(last) ? last : nullptr, element);
 
-  TElXMLDOMElement* signed_info = signature_->SignedInfo.XMLElement();
-  if (!signed_info) throw EElXMLSecurityError("Internal error");
-  signed_info_ = Utf16ToUtf8(
-      signed_info->GetOuterXMLCanonical(canonicalization_method_, incl_ns_prefix_list_, element));
-  signature_->SignatureValue.Value = ComputeSignatureValue();
-  signature_->UpdateSignatureValue(formatter);
+  // The signed information is canonicalised in place (it inherits from the
+  // document); a failure from here on takes the element out again, so the
+  // document never keeps a Signature without its value.
+  try {
+    TElXMLDOMElement* signed_info = signature_->SignedInfo.XMLElement();
+    if (!signed_info) throw EElXMLSecurityError("Internal error");
+    signed_info_ = Utf16ToUtf8(
+        signed_info->GetOuterXMLCanonical(canonicalization_method_, incl_ns_prefix_list_, element));
+    signature_->SignatureValue.Value = ComputeSignatureValue();
+    signature_->UpdateSignatureValue(formatter);
+  } catch (...) {
+    if (element->ParentNode()) element->ParentNode()->RemoveChild(element);
+    throw;
+  }
 }
 
 TElXMLDOMElement* TElXMLSigner::SaveEnveloped(TElXMLDOMElement* parent) {
