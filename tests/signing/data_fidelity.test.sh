@@ -24,8 +24,10 @@ cat >"$work/in/entity-markup.xml" <<'DOC'
 <!DOCTYPE doc [<!ENTITY e "<b k='1'>x &amp; y</b>">]>
 <doc>&e;<c>&e;</c></doc>
 DOC
-# Several blanks between an instruction's target and its data.
+# Several blanks between an instruction's target and its data, and
+# characters ISO-8859-1 lacks in an instruction, where no reference can stand.
 printf '<doc><?app \t  a="1"  ?>t</doc>\n' >"$work/in/instruction-blanks.xml"
+printf '<?xml version="1.0" encoding="UTF-8"?><doc><?app “x” →?></doc>' >"$work/in/instruction-beyond.xml"
 # A Signature of the invoice's own vocabulary is data.
 cat >"$work/in/business-signature.xml" <<'DOC'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -51,15 +53,5 @@ printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<f>\x80 5 \x93ok\x94</f>\n'
   fail "cp1252 did not sign"
 verify_signed_xmlsec1 "$certs/ca.pem" "$work/cp1252.signed.xml" || failed=1
 grep -q '<f>€ 5 “ok”<Signature ' "$work/cp1252.signed.xml" || fail "cp1252: $(head -c 80 "$work/cp1252.signed.xml")"
-
-# An instruction holding what ISO-8859-1 lacks cannot be carried: refused,
-# nothing signed.
-printf '<?xml version="1.0" encoding="UTF-8"?><doc><?app “x”?></doc>' >"$work/instruction-beyond.xml"
-if "$tool" sign --pfx "$certs/signer.p12" --password quelvo-test "$work/instruction-beyond.xml" \
-  >"$work/instruction-beyond.out" 2>"$work/instruction-beyond.err"; then
-  fail "an instruction with U+201C was signed"
-fi
-grep -q 'A processing instruction holds the character U+201C' "$work/instruction-beyond.err" ||
-  fail "instruction refusal: $(cat "$work/instruction-beyond.err")"
 
 exit $failed
