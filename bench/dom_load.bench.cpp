@@ -39,7 +39,80 @@ void BM_QuelvoLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_QuelvoLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Documents of about 10 MB built to make a parser work harder than their
+// size: many entity declarations and references, one element with very many
+// attributes, many attribute defaults, many namespace declarations in scope,
+// many siblings. Each must load in time proportional to its size, so its
+// time per byte stays near the envelope's.
+enum Shape { kEntities, kAttributes, kDefaults, kNamespaces, kSiblings, kShapeCount };
+const char* const kShapeNames[] = {"entities", "attributes", "defaults", "namespaces", "siblings"};
+
+std::string MakeShape(int shape) {
+  constexpr std::size_t kSize = 10 * 1024 * 1024;
+  std::string head, body;
+  int i = 0;
+  switch (shape) {
+    case kEntities:
+      head = "<!DOCTYPE a [";
+      while (head.size() + body.size() < kSize) {
+        std::string n = std::to_string(i++);
+        head += "<!ENTITY e" + n + " \"v" + n + "\">";
+        body += "&e" + n + ";";
+      }
+      return head + "]><a>" + body + "</a>";
+    case kAttributes:
+      while (body.size() < kSize) body += " a" + std::to_string(i++) + "=\"v\"";
+      return "<a" + body + "/>";
+    case kDefaults:
+      head = "<!DOCTYPE a [";
+      while (head.size() < kSize / 2) head += "<!ATTLIST b d" + std::to_string(i++) + " CDATA \"v\">";
+      while (body.size() < kSize / 2) body += "<b/>";
+      return head + "]><a>" + body + "</a>";
+    case kNamespaces:
+      while (head.size() < kSize / 2) head += " xmlns:p" + std::to_string(i++) + "=\"urn:x\"";
+      while (body.size() < kSize / 2) body += "<p" + std::to_string(i-- % 1000) + ":b/>";
+      return "<a" + head + ">" + body + "</a>";
+    default:
+      while (body.size() < kSize) body += "<e/>";
+      return "<a>" + body + "</a>";
+  }
+}
+
+const std::string& ShapeBytes(int shape) {
+  static std::map<int, std::string> shapes;
+  auto it = shapes.find(shape);
+  if (it == shapes.end()) it = shapes.emplace(shape, MakeShape(shape)).first;
+  return it->second;
+}
+
+void BM_QuelvoShape(benchmark::State& state) {
+  const std::string& bytes = ShapeBytes(static_cast<int>(state.range(0)));
+  quelvo::TMemoryStream stream(bytes);
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    quelvo::TElXMLDOMDocument doc;
+    doc.LoadFromStream(stream, u"", true);
+    benchmark::DoNotOptimize(doc.DocumentElement());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(kShapeNames[state.range(0)]);
+}
+BENCHMARK(BM_QuelvoShape)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 #ifdef QUELVO_HAVE_LIBXML2
+void BM_Libxml2Shape(benchmark::State& state) {
+  const std::string& bytes = ShapeBytes(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetLabel(kShapeNames[state.range(0)]);
+}
+BENCHMARK(BM_Libxml2Shape)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Libxml2Load(benchmark::State& state) {
   const std::string& bytes = Envelope();
   for (auto _ : state) {
@@ -96,7 +169,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+      seconds_[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+          run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   double Time(const std::string& name) const {
@@ -140,6 +215,23 @@ int main(int argc, char** argv) {
   if (ours_time > 0 && theirs_time > 0)
     std::printf("load time ratio quelvo/libxml2: %.2f (below 1 is faster than libxml2)\n", ours_time / theirs_time);
 #endif
+  // Time per byte of each hostile shape against the envelope's (near 1:
+  // proportional to size), and against libxml2 on the same shape.
+  // (The shape benchmarks report milliseconds, like the envelope's.)
+  double envelope_per_byte = reporter.Time("BM_QuelvoLoad") / static_cast<double>(Envelope().size());
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    std::string arg = "/" + std::to_string(shape);
+    double ours = reporter.Time("BM_QuelvoShape" + arg);
+    if (ours <= 0 || envelope_per_byte <= 0) continue;
+    double size = static_cast<double>(ShapeBytes(shape).size());
+    std::printf("shape %-10s %.2f MiB: time per byte %.2fx the envelope's", kShapeNames[shape],
+                size / (1024.0 * 1024.0), ours / size / envelope_per_byte);
+#ifdef QUELVO_HAVE_LIBXML2
+    double theirs = reporter.Time("BM_Libxml2Shape" + arg);
+    if (theirs > 0) std::printf(", time ratio quelvo/libxml2 %.2f", ours / theirs);
+#endif
+    std::printf("\n");
+  }
   benchmark::Shutdown();
   return 0;
 }
