@@ -442,53 +442,6 @@ std::u16string TXMLNode::NodeName() const {
   return {};
 }
 
-namespace {
-
-// The value of the attribute `name` in the start tag `tag`, if it has one.
-std::optional<std::u16string_view> AttributeInTag(std::u16string_view tag, std::u16string_view name) {
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  std::size_t i = tag.find_first_of(u" \t\r\n/>");
-  while (i < tag.size()) {
-    while (i < tag.size() && blank(tag[i])) ++i;
-    std::size_t start = i;
-    while (i < tag.size() && tag[i] != u'=' && !blank(tag[i]) && tag[i] != u'>' && tag[i] != u'/') ++i;
-    if (i == start) return std::nullopt;
-    std::u16string_view attr = tag.substr(start, i - start);
-    while (i < tag.size() && (blank(tag[i]) || tag[i] == u'=')) ++i;
-    if (i >= tag.size()) return std::nullopt;
-    char16_t quote = tag[i];
-    std::size_t end = tag.find(quote, i + 1);
-    if (end == std::u16string_view::npos) return std::nullopt;
-    if (attr == name) return tag.substr(i + 1, end - i - 1);
-    i = end + 1;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::u16string TXMLNode::NamespaceURI() const {
-  const auto& tokens = document_->tokens_;
-  const auto& t = tokens[token_];
-  if (t.type != TXMLNodeType::Element) return {};
-  std::u16string name = NodeName();
-  std::size_t colon = name.find(u':');
-  std::u16string prefix = colon == std::u16string::npos ? u"" : name.substr(0, colon);
-  if (prefix == u"xml") return u"http://www.w3.org/XML/1998/namespace";
-  std::u16string declaration = prefix.empty() ? u"xmlns" : u"xmlns:" + prefix;
-  // This start tag, then each enclosing one: the nearest start tag before
-  // a node with a smaller depth is its parent.
-  std::uint32_t depth = t.depth + 1;
-  for (std::uint32_t k = token_ + 1; k-- > 0;) {
-    const auto& u = tokens[k];
-    if (u.type != TXMLNodeType::Element || u.end_tag || u.depth >= depth) continue;
-    depth = u.depth;
-    if (auto value = AttributeInTag(document_->TokenXml(u), declaration)) return std::u16string(*value);
-    if (depth == 0) break;
-  }
-  return {};
-}
-
 std::u16string TXMLNode::Xml() const {
   std::u16string out;
   const auto& t = document_->tokens_[token_];

@@ -42,9 +42,6 @@ class TXMLNode {
   // The qualified name of an element or the target of an instruction;
   // "#text", "#cdata-section", "#comment" for the others.
   std::u16string NodeName() const;
-  // The namespace an element's name is in (by the declarations on it and
-  // its ancestors); empty for other nodes and for names in no namespace.
-  std::u16string NamespaceURI() const;
   // The node written out, as the document would write it.
   std::u16string Xml() const;
   // Child nodes in order (elements only have children).
