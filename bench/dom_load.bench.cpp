@@ -26,8 +26,7 @@ const std::string& Envelope() {
   return bytes;
 }
 
-void BM_QuelvoLoad(benchmark::State& state) {
-  const std::string& bytes = Envelope();
+void LoadRepeatedly(benchmark::State& state, const std::string& bytes) {
   quelvo::TMemoryStream stream(bytes);
   for (auto _ : state) {
     stream.SetPosition(0);
@@ -37,6 +36,8 @@ void BM_QuelvoLoad(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_QuelvoLoad(benchmark::State& state) { LoadRepeatedly(state, Envelope()); }
 BENCHMARK(BM_QuelvoLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Documents of about 10 MB built to make a parser work harder than their
@@ -86,15 +87,7 @@ const std::string& ShapeBytes(int shape) {
 }
 
 void BM_QuelvoShape(benchmark::State& state) {
-  const std::string& bytes = ShapeBytes(static_cast<int>(state.range(0)));
-  quelvo::TMemoryStream stream(bytes);
-  for (auto _ : state) {
-    stream.SetPosition(0);
-    quelvo::TElXMLDOMDocument doc;
-    doc.LoadFromStream(stream, u"", true);
-    benchmark::DoNotOptimize(doc.DocumentElement());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  LoadRepeatedly(state, ShapeBytes(static_cast<int>(state.range(0))));
   state.SetLabel(kShapeNames[state.range(0)]);
 }
 BENCHMARK(BM_QuelvoShape)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
