@@ -65,9 +65,10 @@ std::string MakeShape(int shape) {
       while (body.size() < kSize) body += " a" + std::to_string(i++) + "=\"v\"";
       return "<a" + body + "/>";
     case kDefaults:
+      // A default for each of many element names, each element getting one.
       head = "<!DOCTYPE a [";
-      while (head.size() < kSize / 2) head += "<!ATTLIST b d" + std::to_string(i++) + " CDATA \"v\">";
-      while (body.size() < kSize / 2) body += "<b/>";
+      while (head.size() < kSize / 2) head += "<!ATTLIST b" + std::to_string(i++) + " d CDATA \"v\">";
+      while (body.size() < kSize / 2) body += "<b" + std::to_string(i-- % 100000) + "/>";
       return head + "]><a>" + body + "</a>";
     case kNamespaces:
       while (head.size() < kSize / 2) head += " xmlns:p" + std::to_string(i++) + "=\"urn:x\"";
