@@ -278,7 +278,10 @@ class XmlTokenizer {
     std::size_t name_end = i_;
     std::uint32_t token = static_cast<std::uint32_t>(tokens_.size());
     std::size_t scope_size = scope_.size();
-    attribute_names_.clear();
+    // clear() sweeps every bucket: after one long attribute list that would
+    // cost the list's length again at every later start tag.
+    if (attribute_names_.bucket_count() > 64) attribute_names_ = decltype(attribute_names_)();
+    else attribute_names_.clear();
     for (;;) {
       bool blank = SkipBlanks();
       if (StartsWith(u"/>") || Peek() == u'>') break;

@@ -372,7 +372,10 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   if (doctype_) ChargeDefaults(qname);
   auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
   TElXMLDOMTree::AppendFast(parent, element);
-  attribute_names_.clear();
+  // clear() sweeps every bucket: after one long attribute list that would
+  // cost the list's length again at every later start tag.
+  if (attribute_names_.bucket_count() > 64) attribute_names_ = decltype(attribute_names_)();
+  else attribute_names_.clear();
   for (;;) {
     bool blank = SkipBlanks();
     if (in.AtEnd()) Fail("TElXMLDOMElement: name expected");
