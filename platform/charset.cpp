@@ -132,6 +132,10 @@ const SingleByteCharset& SingleByteCharset::Latin1() {
   return *latin1;
 }
 
+bool IsKnownCharsetName(std::string_view name) {
+  return IsUtf8CharsetName(name) || SingleByteCharset::Find(name) != nullptr;
+}
+
 const SingleByteCharset* SingleByteCharset::ForDeclaredEncoding(std::string_view name) {
   const SingleByteCharset* charset = Find(name);
   if (charset && charset->Name() == "iso-8859-1") return Find("windows-1252");

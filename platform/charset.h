@@ -58,6 +58,9 @@ class SingleByteCharset {
 // True for the names of UTF-8 ("utf-8", "utf8"), in any case.
 bool IsUtf8CharsetName(std::string_view name);
 
+// True for UTF-8 and every single-byte charset Find knows.
+bool IsKnownCharsetName(std::string_view name);
+
 // Shorthands for the host's ANSI code page.
 std::u16string AnsiToUnicode(std::string_view bytes);
 std::string UnicodeToAnsi(std::u16string_view text);

@@ -48,7 +48,7 @@ void TWebModule1::FirmarDirect(TWebRequest& request, TWebResponse& response) {
     // Without a byte-order mark or a declaration naming the encoding, the
     // charset parameter decides, and UTF-8 is the default of XML.
     std::string charset = Utf16ToUtf8(HeaderParameter(request.ContentType(), u"charset"));
-    if (!charset.empty() && !IsUtf8CharsetName(charset) && !SingleByteCharset::Find(charset)) {
+    if (!charset.empty() && !IsKnownCharsetName(charset)) {
       BadRequest(response, u"The charset \"" + Utf8ToUtf16(charset) + u"\" is not supported.");
       return;
     }

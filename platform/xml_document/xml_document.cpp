@@ -122,7 +122,7 @@ void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallbac
   std::u16string text;
   if (!DecodeByMark(bytes, text)) {
     std::string declared = DeclaredEncoding(bytes);
-    if (!IsUtf8CharsetName(declared) && (declared.empty() || !SingleByteCharset::Find(declared)))
+    if (!IsKnownCharsetName(declared))
       declared = Lower(std::string(fallback_encoding));
     const SingleByteCharset* charset =
         declared.empty() ? nullptr : SingleByteCharset::ForDeclaredEncoding(declared);
