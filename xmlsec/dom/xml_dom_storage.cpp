@@ -74,16 +74,22 @@ TElXMLStoredText TElXMLArena::Store(std::u16string_view text) {
 
 TElXMLStoredText TElXMLArena::StoreShared(std::u16string_view text) {
   if (text.empty() || text.size() > kSharedTextMax) return Store(text);
+  TElXMLStoredText& recent = recent_texts_[RecentSlot(text)];
+  if (recent.View() == text) return recent;
   auto it = shared_texts_.find(text);
-  if (it != shared_texts_.end()) return it->second;
-  TElXMLStoredText stored = Store(text);
-  shared_texts_.emplace(std::u16string(text), stored);
-  return stored;
+  if (it == shared_texts_.end()) it = shared_texts_.emplace(std::u16string(text), Store(text)).first;
+  recent = it->second;
+  return recent;
 }
 
 const TElXMLName* TElXMLArena::Name(std::u16string_view qualified) {
+  const TElXMLName** recent = qualified.empty() ? nullptr : &recent_names_[RecentSlot(qualified)];
+  if (recent && *recent && (*recent)->qualified == qualified) return *recent;
   auto it = names_.find(qualified);
-  if (it != names_.end()) return &it->second;
+  if (it != names_.end()) {
+    if (recent) *recent = &it->second;
+    return &it->second;
+  }
   std::size_t colon = qualified.find(u':');
   TElXMLName name;
   name.qualified = std::u16string(qualified);

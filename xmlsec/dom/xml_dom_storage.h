@@ -2,6 +2,7 @@
 // stored texts and a pool of interned names and namespace URIs.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,13 @@ class TElXMLArena {
     void* object;
     void (*destroy)(void*);
   };
+  // A document uses few distinct names and indentation runs, each many
+  // times: a small direct-mapped memory of the last ones found spares most
+  // lookups the hashing of the maps below.
+  static constexpr std::size_t kRecentSlots = 64;
+  static std::size_t RecentSlot(std::u16string_view text) {
+    return (text.size() * 31 + text.front() * 7 + text.back()) % kRecentSlots;
+  }
   void* AllocateBlock();
   void* AllocateText(std::size_t bytes);
 
@@ -116,6 +124,8 @@ class TElXMLArena {
   std::unordered_map<std::u16string, TElXMLName, TElXMLTextHash, TElXMLTextEqual> names_;
   std::unordered_set<std::u16string, TElXMLTextHash, TElXMLTextEqual> uris_;
   std::unordered_map<std::u16string, TElXMLStoredText, TElXMLTextHash, TElXMLTextEqual> shared_texts_;
+  std::array<const TElXMLName*, kRecentSlots> recent_names_{};
+  std::array<TElXMLStoredText, kRecentSlots> recent_texts_{};
   std::size_t bytes_reserved_ = 0;
 };
 
