@@ -94,7 +94,13 @@ SingleByteCharset::SingleByteCharset(std::string name, const std::array<char16_t
     : name_(std::move(name)), to_unicode_(table), defined_(defined) {
   // Later bytes never override earlier ones, so the first byte of a
   // character wins where a table repeats one.
-  for (int b = 255; b >= 0; --b) from_unicode_[table[b]] = static_cast<unsigned char>(b);
+  from_latin1_.fill(-1);
+  for (int b = 255; b >= 0; --b) {
+    if (table[b] < 0x100) from_latin1_[table[b]] = static_cast<short>(b);
+    else from_unicode_[table[b]] = static_cast<unsigned char>(b);
+  }
+  for (char16_t c = 0; c < 0x80; ++c)
+    if (from_latin1_[c] != static_cast<short>(c)) ascii_compatible_ = false;
 }
 
 const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
@@ -157,7 +163,7 @@ const SingleByteCharset& SingleByteCharset::Ansi() {
   return *last;
 }
 
-bool SingleByteCharset::FromUnicode(char16_t ch, unsigned char& byte) const {
+bool SingleByteCharset::FromUnicodeAbove(char16_t ch, unsigned char& byte) const {
   auto it = from_unicode_.find(ch);
   if (it == from_unicode_.end()) return false;
   byte = it->second;
@@ -174,6 +180,17 @@ std::string SingleByteCharset::Encode(std::u16string_view text, char substitute)
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (ascii_compatible_) {
+      // Runs of ASCII, most of any text, are narrowed in one step.
+      std::size_t run = i;
+      while (run < text.size() && text[run] < 0x80) ++run;
+      if (run > i) {
+        std::size_t at = out.size();
+        out.resize(at + (run - i));
+        for (char* p = out.data() + at; i < run; ++i) *p++ = static_cast<char>(text[i]);
+        if (i == text.size()) break;
+      }
+    }
     char16_t c = text[i];
     unsigned char b;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

@@ -32,7 +32,17 @@ class SingleByteCharset {
   // character of the same value, as the Windows conversion does.
   char16_t ToUnicode(unsigned char byte) const { return to_unicode_[byte]; }
   // Character to byte; false when the charset cannot hold it.
-  bool FromUnicode(char16_t ch, unsigned char& byte) const;
+  bool FromUnicode(char16_t ch, unsigned char& byte) const {
+    if (ch < 0x100) {
+      if (from_latin1_[ch] < 0) return false;
+      byte = static_cast<unsigned char>(from_latin1_[ch]);
+      return true;
+    }
+    return FromUnicodeAbove(ch, byte);
+  }
+  // True when every ASCII character is its own byte, as in all the ISO-8859
+  // and Windows code pages (not in EBCDIC ones).
+  bool IsAsciiCompatible() const { return ascii_compatible_; }
   // Whether the charset itself defines a byte for `ch`: unlike FromUnicode,
   // false for the characters that only pass through an undefined byte
   // (U+0081 in windows-1252), which readers of the charset do not expect.
@@ -48,11 +58,16 @@ class SingleByteCharset {
 
  private:
   SingleByteCharset(std::string name, const std::array<char16_t, 256>& table, const std::array<bool, 256>& defined);
+  bool FromUnicodeAbove(char16_t ch, unsigned char& byte) const;
 
   std::string name_;
   std::array<char16_t, 256> to_unicode_;
   std::array<bool, 256> defined_;
+  // Characters up to U+00FF, the bulk of what is encoded, by table (-1: not
+  // held); the others by map.
+  std::array<short, 256> from_latin1_;
   std::unordered_map<char16_t, unsigned char> from_unicode_;
+  bool ascii_compatible_ = true;
 };
 
 // True for the names of UTF-8 ("utf-8", "utf8"), in any case.

@@ -70,6 +70,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
+  AppendUtf16AsUtf8(out, text);
+  return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Runs of ASCII, most of any document, are copied in one step.
     std::size_t run = i;
@@ -89,7 +94,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
     AppendUtf8(out, c);
   }
-  return out;
 }
 
 std::u16string Latin1ToUtf16(std::string_view bytes) {

@@ -15,6 +15,8 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 // Encodes UTF-16 as UTF-8; a surrogate pair becomes one four-byte sequence,
 // a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// Appends the UTF-8 form of `text`, as Utf16ToUtf8 gives it, to `out`.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 // UTF-16 text from ASCII or Latin-1 bytes, byte value = character code.

@@ -4,7 +4,6 @@
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
-#include "platform/xml_document/character_references.h"
 #include "service/content_type.h"
 #include "service/config_file.h"
 #include "service/url_decode.h"
@@ -30,7 +29,7 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
   // The answer goes out in the ANSI code page: characters it cannot hold are
   // written as character references rather than "?", which would break the
   // signature.
-  response.SetContent(ReferenceUnencodableCharacters(Signer->SignXml(xml), SingleByteCharset::Ansi()));
+  response.SetContentBytes(Signer->SignXmlAnswer(xml, response.ContentCharset()));
 }
 
 // Fills `xml` with the first uploaded file or, without files, with the

@@ -62,7 +62,8 @@ void TWebModule1::FirmarDirect(TWebRequest& request, TWebResponse& response) {
       BadRequest(response, MessageText(e.Message()));
       return;
     }
-    Answer(response, 200, u"OK", u"application/xml; charset=utf-8", Signer->SignXml(xml));
+    response.ContentType = u"application/xml; charset=utf-8";
+    response.SetContentBytes(Signer->SignXmlAnswer(xml, response.ContentCharset()));
   } catch (const std::exception& e) {
     ServerError(response, MessageText(e.what()));
   }

@@ -11,7 +11,12 @@ TWebResponse::TWebResponse(std::u16string_view request_protocol_version)
       protocol_version_(request_protocol_version.empty() ? u"1.0" : request_protocol_version) {}
 
 void TWebResponse::SetContent(std::u16string_view text) {
-  content_ = NamesUtf8Charset(ContentType) ? Utf16ToUtf8(text) : UnicodeToAnsi(text);
+  const SingleByteCharset* charset = ContentCharset();
+  content_ = charset ? charset->Encode(text) : Utf16ToUtf8(text);
+}
+
+const SingleByteCharset* TWebResponse::ContentCharset() const {
+  return NamesUtf8Charset(ContentType) ? nullptr : &SingleByteCharset::Ansi();
 }
 
 std::string TWebResponse::HeaderBlock() const {

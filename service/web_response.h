@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/charset.h"
 #include "platform/stream.h"
 
 namespace quelvo {
@@ -28,6 +30,11 @@ class TWebResponse {
   // Text to bytes: UTF-8 when the content type names charset UTF-8, else the
   // ANSI code page with "?" for what it cannot hold.
   void SetContent(std::u16string_view text);
+  // The charset SetContent writes in for the present content type; null for
+  // UTF-8.
+  const SingleByteCharset* ContentCharset() const;
+  // Takes content already in ContentCharset(), as it is.
+  void SetContentBytes(std::string bytes) { content_ = std::move(bytes); }
   const std::string& Content() const { return content_; }
   std::size_t ContentLength() const { return content_.size(); }
   // "1.0" when the request named none; never written.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/date_time.h"
 #include "platform/stream.h"
 #include "platform/xml_document/xml_document.h"
@@ -37,6 +38,12 @@ class TX509Signer {
   // Signs the document of an active component; returns the signed document
   // as text, without XML declaration and without white space at either end.
   std::u16string SignXml(TXMLDocument& xml);
+  // The same signed document as the bytes of an answer: in `charset`, with
+  // numeric character references for what it cannot hold (a name or
+  // instruction it cannot hold raises EXMLDocError), or in UTF-8 when
+  // `charset` is null. Written straight from the signed tree, without the
+  // text SignXml returns.
+  std::string SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset);
   // Signs the document held in `Ms` (from its start); the signature is
   // written with the XML Signature namespace as default namespace.
   std::u16string SignXml(TMemoryStream& Ms);
@@ -167,6 +174,12 @@ class TX509Signer {
   // when there is none or it does not read; raises nothing.
   static void LoadPemCertificate(TStream& stream, const std::u16string& passPhrase,
                                  TElXMLKeyInfoX509Data& data);
+  // SignXml up to the signature saved into FXMLDocument; returns the size
+  // of the document's text, to reserve room for the answer.
+  std::size_t SignComponentDocument(TXMLDocument& xml);
+  // The signed document's canonical bytes read back through the component,
+  // as its text (the form a document with a document type takes).
+  std::u16string ComponentTextOfSigned(TXMLDocument& xml);
   // A signature generator with this signer's settings and events.
   std::unique_ptr<TElXMLSigner> MakeGenerator();
   // Digests `uriNode` (null: the document element of FXMLDocument) into a

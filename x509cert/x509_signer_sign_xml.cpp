@@ -1,7 +1,10 @@
 // TX509Signer::SignXml: the generic enveloped signing of a whole document.
+#include "platform/unicode.h"
 #include "platform/user_message.h"
+#include "platform/xml_document/character_references.h"
 #include "x509cert/x509_signer.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/writer/xml_answer_output.h"
 #include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/xml_errors.h"
 
@@ -13,6 +16,19 @@ std::u16string StripDeclarationAndTrim(const std::u16string& text) {
   std::u16string_view rest = text;
   if (rest.find(u"<?xml") != std::u16string_view::npos) rest.remove_prefix(rest.find(u'>') + 1);
   return TrimText(rest);
+}
+
+// The same on the bytes of that text in an ASCII-compatible encoding: both
+// only touch the ends, and every character they look at is ASCII.
+void StripDeclarationAndTrim(std::string& bytes) {
+  std::string_view text = bytes;
+  std::size_t begin = 0;
+  if (text.find("<?xml") != std::string_view::npos) begin = text.find('>') + 1;
+  std::size_t end = text.size();
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+  bytes.resize(end);
+  bytes.erase(0, begin);
 }
 
 // The last child of the root that is the XML Signature element itself. A
@@ -29,7 +45,7 @@ std::optional<TXMLNode> FindOldSignature(const TXMLNode& root) {
 
 }  // namespace
 
-std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
+std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
   xml.ReparseOwnText(TXMLDocument::poPreserveWhiteSpace);
   xml.SetEncoding(u"ISO-8859-1");
   TXMLNode root = xml.DocumentElement();
@@ -59,22 +75,46 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(signed_node);
 
-  if (FXMLDocument.DocumentType()) {
-    // Entity references are written canonically as their declared
-    // replacement text, unchecked; reading the result back through the
-    // component is what refuses one that is not well-formed content. So a
-    // document with a document type still takes the round trip.
-    TMemoryStream canonical;
-    FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
-    canonical.SetPosition(0);
-    xml.LoadFromStream(canonical);
-    canonical.Clear();
-    return StripDeclarationAndTrim(xml.Text());
-  }
+  return size;
+}
+
+// Entity references are written canonically as their declared replacement
+// text, unchecked; reading the result back through the component is what
+// refuses one that is not well-formed content. So a document with a
+// document type still takes the round trip.
+std::u16string TX509Signer::ComponentTextOfSigned(TXMLDocument& xml) {
+  TMemoryStream canonical;
+  FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
+  canonical.SetPosition(0);
+  xml.LoadFromStream(canonical);
+  canonical.Clear();
+  return xml.Text();
+}
+
+std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
+  std::size_t size = SignComponentDocument(xml);
+  if (FXMLDocument.DocumentType()) return StripDeclarationAndTrim(ComponentTextOfSigned(xml));
   // The component's text of the canonical bytes, read back, is these lines
   // (the line break it adds at the end is trimmed away). The canonical form
   // is rarely longer than the text the document came in.
   return StripDeclarationAndTrim(DocumentLines(FXMLDocument, xcmCanon, size + size / 16 + 4096));
+}
+
+std::string TX509Signer::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset) {
+  // Cutting the declaration and trimming the bytes is cutting and trimming
+  // the text only where ASCII is its own bytes.
+  if (charset && !charset->IsAsciiCompatible()) return EncodeWithCharacterReferences(SignXml(xml), *charset);
+  std::size_t size = SignComponentDocument(xml);
+  if (FXMLDocument.DocumentType()) {
+    std::u16string text = StripDeclarationAndTrim(ComponentTextOfSigned(xml));
+    return charset ? EncodeWithCharacterReferences(text, *charset) : Utf16ToUtf8(text);
+  }
+  // SignXml's text, written straight into bytes as it comes from the tree.
+  TElXMLAnswerOutput out(charset, size + size / 16 + 4096);
+  WriteDocumentLines(FXMLDocument, xcmCanon, out);
+  std::string& bytes = out.Bytes();
+  StripDeclarationAndTrim(bytes);
+  return std::move(bytes);
 }
 
 std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {

@@ -1,6 +1,5 @@
 #include "platform/xml_document/character_references.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/xml_document/xml_document.h"
@@ -11,175 +10,353 @@ namespace {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-class Referencer {
- public:
-  Referencer(std::u16string_view xml, const SingleByteCharset& charset)
-      : xml_(xml), charset_(charset) {
-    out_.reserve(xml.size());
+// The character at `i` (a surrogate pair as one) and the units it takes.
+char32_t CodePointAt(std::u16string_view s, std::size_t i, std::size_t& units) {
+  units = 1;
+  char32_t code = s[i];
+  if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+    code = 0x10000 + ((code - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    units = 2;
   }
+  return code;
+}
 
-  std::u16string Run() {
-    while (i_ < xml_.size()) {
-      // Runs of ASCII text, the bulk of most documents, are copied in one go.
-      std::size_t run = i_;
-      while (run < xml_.size() && xml_[run] < 0x80 && xml_[run] != u'<') ++run;
-      if (run > i_) {
-        out_.append(xml_.substr(i_, run - i_));
-        i_ = run;
-        continue;
-      }
-      if (xml_[i_] != u'<') {
-        CopyEscaping();
-      } else if (StartsWith(u"<!--")) {
-        CopyThrough(u"-->");
-      } else if (StartsWith(u"<![CDATA[")) {
-        CopyCData();
-      } else if (StartsWith(u"<?")) {
-        CopyInstruction();
-      } else if (StartsWith(u"<!")) {
-        CopyDeclaration();
-      } else {
-        CopyTag();
-      }
-    }
-    return std::move(out_);
-  }
+constexpr std::u16string_view kCommentStart = u"<!--";
+constexpr std::u16string_view kCDataStart = u"<![CDATA[";
 
- private:
-  bool StartsWith(std::u16string_view s) const { return xml_.substr(i_, s.size()) == s; }
-
-  void CopyThrough(std::u16string_view end) {
-    std::size_t stop = xml_.find(end, i_);
-    stop = stop == std::u16string_view::npos ? xml_.size() : stop + end.size();
-    out_.append(xml_.substr(i_, stop - i_));
-    i_ = stop;
-  }
-
-  // A document type declaration: copied up to its closing ">", skipping the
-  // internal subset in brackets.
-  void CopyDeclaration() {
-    int depth = 0;
-    std::size_t start = i_;
-    for (; i_ < xml_.size(); ++i_) {
-      char16_t c = xml_[i_];
-      if (c == u'[') ++depth;
-      if (c == u']') --depth;
-      if (c == u'>' && depth <= 0) {
-        ++i_;
-        break;
-      }
-    }
-    out_.append(xml_.substr(start, i_ - start));
-  }
-
-  bool Holds(char16_t c) const { return c < 0x80 || charset_.Defines(c); }
-
-  // The character at `i_` (a surrogate pair as one), consumed.
-  char32_t TakeCodePoint() {
-    char32_t code = xml_[i_++];
-    if (IsHighSurrogate(static_cast<char16_t>(code)) && i_ < xml_.size() && IsLowSurrogate(xml_[i_]))
-      code = 0x10000 + ((code - 0xD800) << 10) + (xml_[i_++] - 0xDC00);
-    return code;
-  }
-
-  void AppendReference(char32_t code) {
-    out_ += u"&#";
-    for (char ch : std::to_string(static_cast<unsigned long>(code))) out_.push_back(static_cast<char16_t>(ch));
-    out_.push_back(u';');
-  }
-
-  [[noreturn]] void Refuse(const char* what, char32_t code) const {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%04lX", static_cast<unsigned long>(code));
-    throw EXMLDocError(std::string(what) + " holds the character U+" + hex + ", which " + charset_.Name() +
-                       " cannot hold and no character reference can stand for there");
-  }
-
-  // One character of text or of an attribute value.
-  void CopyEscaping() {
-    if (Holds(xml_[i_])) {
-      out_.push_back(xml_[i_++]);
-      return;
-    }
-    AppendReference(TakeCodePoint());
-  }
-
-  // A CDATA section: what the charset cannot hold goes between two sections
-  // as a character reference, so the text stays the same.
-  void CopyCData() {
-    std::size_t stop = xml_.find(u"]]>", i_);
-    stop = stop == std::u16string_view::npos ? xml_.size() : stop;
-    const bool empty = i_ + 9 == stop;
-    i_ += 9;
-    bool open = false;
-    while (i_ < stop) {
-      if (Holds(xml_[i_])) {
-        if (!open) out_ += u"<![CDATA[";
-        open = true;
-        out_.push_back(xml_[i_++]);
-        continue;
-      }
-      if (open) out_ += u"]]>";
-      open = false;
-      AppendReference(TakeCodePoint());
-    }
-    if (empty) out_ += u"<![CDATA[";
-    if (open || empty) out_.append(xml_.substr(stop, std::min<std::size_t>(3, xml_.size() - stop)));
-    i_ = std::min(stop + 3, xml_.size());
-  }
-
-  // An instruction has no references: a character it cannot hold fails the
-  // writing rather than turn into another one.
-  void CopyInstruction() {
-    std::size_t stop = xml_.find(u"?>", i_);
-    stop = stop == std::u16string_view::npos ? xml_.size() : stop + 2;
-    for (std::size_t k = i_; k < stop; ++k)
-      if (!Holds(xml_[k])) {
-        i_ = k;
-        Refuse("A processing instruction", TakeCodePoint());
-      }
-    out_.append(xml_.substr(i_, stop - i_));
-    i_ = stop;
-  }
-
-  // A start or end tag: quoted attribute values are escaped; a name the
-  // charset cannot hold fails, since it cannot be written any other way.
-  void CopyTag() {
-    char16_t quote = 0;
-    while (i_ < xml_.size()) {
-      char16_t c = xml_[i_];
-      if (quote) {
-        if (c == quote) {
-          quote = 0;
-        } else {
-          CopyEscaping();
-          continue;
-        }
-      } else if (c == u'"' || c == u'\'') {
-        quote = c;
-      } else if (!Holds(c)) {
-        Refuse("A name", TakeCodePoint());
-      } else if (c == u'>') {
-        out_.push_back(c);
-        ++i_;
-        return;
-      }
-      out_.push_back(c);
-      ++i_;
-    }
-  }
-
-  std::u16string_view xml_;
-  const SingleByteCharset& charset_;
-  std::u16string out_;
-  std::size_t i_ = 0;
-};
+bool IsPrefixOf(std::u16string_view part, std::u16string_view whole) {
+  return part.size() <= whole.size() && whole.substr(0, part.size()) == part;
+}
 
 }  // namespace
 
-std::u16string ReferenceUnencodableCharacters(std::u16string_view xml,
-                                              const SingleByteCharset& charset) {
-  return Referencer(xml, charset).Run();
+TCharacterReferenceEncoder::TCharacterReferenceEncoder(const SingleByteCharset& charset, std::string& out)
+    : charset_(charset), out_(out), asciiTransparent_(charset.IsAsciiCompatible()) {
+  for (char16_t c = 0; c < 0x80; ++c) {
+    unsigned char byte;
+    ascii_[c] = charset.FromUnicode(c, byte) ? static_cast<char>(byte) : '?';
+  }
+}
+
+void TCharacterReferenceEncoder::Write(std::u16string_view text) {
+  if (pendingHigh_) {
+    char16_t held[2] = {pendingHigh_, text.empty() ? u'\0' : text.front()};
+    pendingHigh_ = 0;
+    if (text.empty()) {
+      pendingHigh_ = held[0];
+      return;
+    }
+    bool pair = IsLowSurrogate(held[1]);
+    Process(std::u16string_view(held, pair ? 2 : 1));
+    if (pair) text.remove_prefix(1);
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    pendingHigh_ = text.back();
+    text.remove_suffix(1);
+  }
+  Process(text);
+}
+
+void TCharacterReferenceEncoder::Finish() {
+  if (pendingHigh_) {
+    char16_t high = pendingHigh_;
+    pendingHigh_ = 0;
+    Process(std::u16string_view(&high, 1));
+  }
+  if (mode_ == Mode::kMarkup) DecideMarkup(true);
+  if (mode_ == Mode::kCData) {
+    // No "]]>" came: what is held back was content.
+    FlushCDataBrackets(count_);
+    count_ = 0;
+    if (cdataEmpty_) AppendLiteral("<![CDATA[");
+  }
+  mode_ = Mode::kText;
+}
+
+void TCharacterReferenceEncoder::Process(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    switch (mode_) {
+      case Mode::kText: i = Text(s, i); break;
+      case Mode::kMarkup: i = Markup(s, i); break;
+      case Mode::kTag: i = Tag(s, i); break;
+      case Mode::kComment: i = Comment(s, i); break;
+      case Mode::kCData: i = CData(s, i); break;
+      case Mode::kInstruction: i = Instruction(s, i); break;
+      case Mode::kDeclaration: i = Declaration(s, i); break;
+    }
+  }
+}
+
+std::size_t TCharacterReferenceEncoder::AsciiRun(std::u16string_view s, std::size_t i,
+                                                 std::u16string_view stops) {
+  std::size_t run = i;
+  while (run < s.size() && s[run] < 0x80 && stops.find(s[run]) == std::u16string_view::npos) ++run;
+  return run - i;
+}
+
+void TCharacterReferenceEncoder::AppendAscii(std::u16string_view run) {
+  std::size_t at = out_.size();
+  out_.resize(at + run.size());
+  char* p = out_.data() + at;
+  if (asciiTransparent_) {
+    for (char16_t c : run) *p++ = static_cast<char>(c);
+  } else {
+    for (char16_t c : run) *p++ = ascii_[c];
+  }
+}
+
+bool TCharacterReferenceEncoder::Held(char16_t c, char& byte) const {
+  if (c < 0x80) {
+    byte = ascii_[c];
+    return true;
+  }
+  unsigned char b;
+  if (!charset_.Defines(c) || !charset_.FromUnicode(c, b)) return false;
+  byte = static_cast<char>(b);
+  return true;
+}
+
+std::size_t TCharacterReferenceEncoder::Escape(std::u16string_view s, std::size_t i) {
+  char byte;
+  if (Held(s[i], byte)) {
+    out_.push_back(byte);
+    return i + 1;
+  }
+  std::size_t units;
+  AppendReference(CodePointAt(s, i, units));
+  return i + units;
+}
+
+std::size_t TCharacterReferenceEncoder::Substitute(std::u16string_view s, std::size_t i) {
+  std::size_t units;
+  char32_t code = CodePointAt(s, i, units);
+  unsigned char byte;
+  if (code < 0x80) out_.push_back(ascii_[code]);
+  else if (units == 1 && charset_.FromUnicode(static_cast<char16_t>(code), byte)) out_.push_back(static_cast<char>(byte));
+  else out_.push_back('?');
+  return i + units;
+}
+
+void TCharacterReferenceEncoder::AppendReference(char32_t code) {
+  char digits[16];
+  int n = std::snprintf(digits, sizeof digits, "&#%lu;", static_cast<unsigned long>(code));
+  AppendLiteral(std::string_view(digits, static_cast<std::size_t>(n)));
+}
+
+void TCharacterReferenceEncoder::AppendLiteral(std::string_view ascii) {
+  if (asciiTransparent_) {
+    out_ += ascii;
+    return;
+  }
+  for (char c : ascii) out_.push_back(ascii_[static_cast<unsigned char>(c)]);
+}
+
+void TCharacterReferenceEncoder::Refuse(const char* what, std::u16string_view s, std::size_t i) const {
+  std::size_t units;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%04lX", static_cast<unsigned long>(CodePointAt(s, i, units)));
+  throw EXMLDocError(std::string(what) + " holds the character U+" + hex + ", which " + charset_.Name() +
+                     " cannot hold and no character reference can stand for there");
+}
+
+// Character data: runs of ASCII, the bulk of most documents, in one step.
+std::size_t TCharacterReferenceEncoder::Text(std::u16string_view s, std::size_t i) {
+  if (std::size_t run = AsciiRun(s, i, u"<")) {
+    AppendAscii(s.substr(i, run));
+    return i + run;
+  }
+  if (s[i] != u'<') return Escape(s, i);
+  mode_ = Mode::kMarkup;
+  lookahead_ = u"<";
+  return i + 1;
+}
+
+// After "<": gathers characters until they tell which markup this is.
+std::size_t TCharacterReferenceEncoder::Markup(std::u16string_view s, std::size_t i) {
+  std::size_t units = IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]) ? 2 : 1;
+  lookahead_.append(s.substr(i, units));
+  DecideMarkup(false);
+  return i + units;
+}
+
+void TCharacterReferenceEncoder::DecideMarkup(bool atEnd) {
+  std::u16string_view seen = lookahead_;
+  if (seen.size() < 2) {
+    if (atEnd) Replay(Mode::kTag);
+    return;
+  }
+  if (seen[1] == u'?') {
+    AppendLiteral("<?");
+    lookahead_.clear();
+    mode_ = Mode::kInstruction;
+    count_ = 1;  // "<?>" ends where it starts
+    return;
+  }
+  if (seen[1] != u'!') return Replay(Mode::kTag);
+  if (seen == kCommentStart) {
+    AppendLiteral("<!--");
+    lookahead_.clear();
+    mode_ = Mode::kComment;
+    count_ = 2;  // "<!-->" ends where it starts
+    return;
+  }
+  if (seen == kCDataStart) {
+    lookahead_.clear();
+    mode_ = Mode::kCData;
+    count_ = 0;
+    cdataOpen_ = false;
+    cdataEmpty_ = true;
+    return;
+  }
+  if (!atEnd && (IsPrefixOf(seen, kCommentStart) || IsPrefixOf(seen, kCDataStart))) return;
+  depth_ = 0;
+  Replay(Mode::kDeclaration);
+}
+
+// Hands the gathered characters, from "<", to the markup they turned out to be.
+void TCharacterReferenceEncoder::Replay(Mode mode) {
+  std::u16string seen = std::move(lookahead_);
+  lookahead_.clear();
+  mode_ = mode;
+  quote_ = 0;
+  Process(seen);
+}
+
+// A start or end tag: quoted attribute values are escaped; a name the
+// charset cannot hold fails, since it cannot be written any other way.
+std::size_t TCharacterReferenceEncoder::Tag(std::u16string_view s, std::size_t i) {
+  char16_t c = s[i];
+  if (quote_) {
+    if (c == quote_) {
+      quote_ = 0;
+      out_.push_back(ascii_[c]);
+      return i + 1;
+    }
+    if (std::size_t run = AsciiRun(s, i, quote_ == u'"' ? u"\"" : u"'")) {
+      AppendAscii(s.substr(i, run));
+      return i + run;
+    }
+    return Escape(s, i);
+  }
+  if (std::size_t run = AsciiRun(s, i, u"\"'>")) {
+    AppendAscii(s.substr(i, run));
+    return i + run;
+  }
+  char byte;
+  if (c == u'"' || c == u'\'') quote_ = c;
+  else if (!Held(c, byte)) Refuse("A name", s, i);
+  else if (c == u'>') mode_ = Mode::kText;
+  out_.push_back(c < 0x80 ? ascii_[c] : byte);
+  return i + 1;
+}
+
+// A comment, as it is, up to "-->".
+std::size_t TCharacterReferenceEncoder::Comment(std::u16string_view s, std::size_t i) {
+  if (std::size_t run = AsciiRun(s, i, u"->")) {
+    AppendAscii(s.substr(i, run));
+    count_ = 0;
+    return i + run;
+  }
+  char16_t c = s[i];
+  if (c == u'>' && count_ >= 2) mode_ = Mode::kText;
+  count_ = c == u'-' ? count_ + 1 : 0;
+  return Substitute(s, i);
+}
+
+// A CDATA section: what the charset cannot hold goes between two sections
+// as a character reference, so the text stays the same. "]" is held back
+// until it is known not to start the closing "]]>".
+std::size_t TCharacterReferenceEncoder::CData(std::u16string_view s, std::size_t i) {
+  char16_t c = s[i];
+  if (c == u']') {
+    ++count_;
+    return i + 1;
+  }
+  if (c == u'>' && count_ >= 2) {
+    FlushCDataBrackets(count_ - 2);
+    count_ = 0;
+    if (cdataEmpty_) AppendLiteral("<![CDATA[");
+    if (cdataOpen_ || cdataEmpty_) AppendLiteral("]]>");
+    mode_ = Mode::kText;
+    return i + 1;
+  }
+  FlushCDataBrackets(count_);
+  count_ = 0;
+  CDataContent(s, i);
+  return i;
+}
+
+void TCharacterReferenceEncoder::FlushCDataBrackets(std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t i = 0;
+    CDataContent(u"]", i);
+  }
+}
+
+// Content of a CDATA section from `i`: a run of held characters, or one
+// reference; `i` is moved past it.
+void TCharacterReferenceEncoder::CDataContent(std::u16string_view s, std::size_t& i) {
+  cdataEmpty_ = false;
+  char byte;
+  if (Held(s[i], byte)) {
+    if (!cdataOpen_) AppendLiteral("<![CDATA[");
+    cdataOpen_ = true;
+    std::size_t run = s[i] == u']' ? 0 : AsciiRun(s, i, u"]");
+    if (run) {
+      AppendAscii(s.substr(i, run));
+      i += run;
+    } else {
+      out_.push_back(byte);
+      ++i;
+    }
+    return;
+  }
+  if (cdataOpen_) AppendLiteral("]]>");
+  cdataOpen_ = false;
+  std::size_t units;
+  AppendReference(CodePointAt(s, i, units));
+  i += units;
+}
+
+// An instruction has no references: a character it cannot hold fails the
+// writing rather than turn into another one.
+std::size_t TCharacterReferenceEncoder::Instruction(std::u16string_view s, std::size_t i) {
+  if (std::size_t run = AsciiRun(s, i, u"?>")) {
+    AppendAscii(s.substr(i, run));
+    count_ = 0;
+    return i + run;
+  }
+  char16_t c = s[i];
+  char byte;
+  if (!Held(c, byte)) Refuse("A processing instruction", s, i);
+  if (c == u'>' && count_) mode_ = Mode::kText;
+  count_ = c == u'?';
+  out_.push_back(byte);
+  return i + 1;
+}
+
+// A document type declaration, as it is, up to its closing ">", skipping
+// the internal subset in brackets.
+std::size_t TCharacterReferenceEncoder::Declaration(std::u16string_view s, std::size_t i) {
+  if (std::size_t run = AsciiRun(s, i, u"[]>")) {
+    AppendAscii(s.substr(i, run));
+    return i + run;
+  }
+  char16_t c = s[i];
+  if (c == u'[') ++depth_;
+  if (c == u']') --depth_;
+  if (c == u'>' && depth_ <= 0) mode_ = Mode::kText;
+  return Substitute(s, i);
+}
+
+std::string EncodeWithCharacterReferences(std::u16string_view xml, const SingleByteCharset& charset) {
+  std::string out;
+  out.reserve(xml.size());
+  TCharacterReferenceEncoder encoder(charset, out);
+  encoder.Write(xml);
+  encoder.Finish();
+  return out;
 }
 
 }  // namespace quelvo

@@ -316,7 +316,7 @@ void TXMLDocument::SaveToStream(TStream& stream) {
     if (charset->Name() == "iso-8859-1" && TryNarrowLatin1(text, bytes)) {
       stream.WriteBytes(bytes);
     } else {
-      stream.WriteBytes(charset->Encode(ReferenceUnencodableCharacters(text, *charset)));
+      stream.WriteBytes(EncodeWithCharacterReferences(text, *charset));
     }
   } else {
     throw EXMLDocError("System does not support the specified encoding.");

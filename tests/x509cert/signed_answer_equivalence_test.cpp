@@ -17,7 +17,6 @@
 #include "platform/charset.h"
 #include "platform/crypto/digest.h"
 #include "platform/unicode.h"
-#include "platform/xml_document/character_references.h"
 #include "tests/platform/test_files.h"
 #include "tests/xmlsec/random_xml.h"
 #include "x509cert/x509_signer.h"
@@ -56,8 +55,7 @@ class SignedAnswers : public ::testing::Test {
       xml.LoadLinesFromStream(buffer);
       xml.SetParseOptions(0);
       xml.SetActive(true);
-      const SingleByteCharset& ansi = SingleByteCharset::Ansi();
-      return ansi.Encode(ReferenceUnencodableCharacters(signer.SignXml(xml), ansi));
+      return signer.SignXmlAnswer(xml, &SingleByteCharset::Ansi());
     } catch (const Exception& e) {
       return std::string("error: ") + e.ClassName() + ": " + e.Message();
     }

@@ -7,6 +7,7 @@
 
 #include "platform/stream.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/writer/xml_node_writer.h"
 
 namespace quelvo {
 
@@ -23,6 +24,11 @@ void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod
 // up front, so that a large document is not copied as the text grows.
 std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
                              std::size_t expectedSize = 0);
+
+// The same text, written into `out` as it comes (an output that takes it
+// further, e.g. TElXMLAnswerOutput).
+void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
+                        TElXMLLinesOutput& out);
 
 // GetOuterXMLCanonical of `node`, leaving `excluded` (null for none) and its
 // subtree out.

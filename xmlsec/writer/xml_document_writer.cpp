@@ -114,11 +114,16 @@ void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod
 
 std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
                              std::size_t expectedSize) {
-  document.ReleaseLoadState();
   TElXMLLinesOutput out;
   out.Lines().reserve(expectedSize);
-  WriteDocumentText(document, out, u"utf-8", method);
+  WriteDocumentLines(document, method, out);
   return std::move(out.Lines());
+}
+
+void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
+                        TElXMLLinesOutput& out) {
+  document.ReleaseLoadState();
+  WriteDocumentText(document, out, u"utf-8", method);
 }
 
 std::u16string TElXMLDOMNode::OuterXML() {
