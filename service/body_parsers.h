@@ -17,10 +17,12 @@ struct TUploadedFile {
   std::u16string FieldName;
   std::u16string FileName;
   std::u16string ContentType;
-  std::string Data;
+  // The file's bytes where they are in the body that was parsed: valid as
+  // long as that body is.
+  std::string_view Data;
 
   // A readable stream over a copy of the file's bytes.
-  std::unique_ptr<TStream> Stream() const { return std::make_unique<TMemoryStream>(Data); }
+  std::unique_ptr<TStream> Stream() const { return std::make_unique<TMemoryStream>(std::string(Data)); }
 };
 
 struct TParsedBody {
@@ -46,7 +48,7 @@ void ParsePlainBody(std::string_view raw, std::u16string_view content_type, TPar
 std::vector<std::u16string> SplitFormFields(std::u16string_view text);
 
 // Parts between consecutive "--boundary" delimiters of the raw bytes: named
-// parts with a file name become files, named parts without file name and
+// parts with a file name become files (their data a view into `raw`), named parts without file name and
 // without Content-Type become "name=value" fields, the rest is dropped.
 void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, TParsedBody& body);
 

@@ -24,6 +24,7 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
   xml.SetActive(false);
   xml.ClearLines();
   FirmarTakeDocument(request);
+  request.ReleaseBody();
   xml.SetParseOptions(0);
   xml.SetActive(true);
   // The answer goes out in the ANSI code page: characters it cannot hold are
@@ -37,8 +38,8 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
 void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
   const std::vector<TUploadedFile>& files = request.Files();
   if (!files.empty()) {
-    TMemoryStream buffer(files.front().Data);
-    xml.LoadLinesFromStream(buffer);
+    TBytesViewStream file(files.front().Data);
+    xml.LoadLinesFromStream(file);
     return;
   }
   std::string bytes = DecodeBase64Loose(request.ContentFields().Text());

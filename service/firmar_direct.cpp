@@ -53,8 +53,9 @@ void TWebModule1::FirmarDirect(TWebRequest& request, TWebResponse& response) {
       return;
     }
     xml.SetActive(false);
-    TMemoryStream body(request.RawContent());
+    TBytesViewStream body(request.RawContent());
     xml.LoadLinesFromStream(body, charset.empty() ? "utf-8" : charset);
+    request.ReleaseBody();
     xml.SetParseOptions(0);
     try {
       xml.SetActive(true);

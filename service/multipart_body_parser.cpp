@@ -1,5 +1,6 @@
+#include <string.h>
+
 #include <algorithm>
-#include <functional>
 
 #include "platform/charset.h"
 #include "platform/string_list.h"
@@ -66,7 +67,7 @@ void AddPart(std::string_view part, TParsedBody& body) {
   PartHeaders headers = ReadPartHeaders(header_block);
   if (headers.name.empty()) return;
   if (!headers.file_name.empty()) {
-    body.Files.push_back({headers.name, headers.file_name, headers.content_type, std::string(data)});
+    body.Files.push_back({headers.name, headers.file_name, headers.content_type, data});
   } else if (!headers.has_content_type) {
     body.ContentFields.Add(headers.name + u"=" + AnsiToUnicode(data));
   }
@@ -90,10 +91,10 @@ void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, 
   std::u16string boundary = HeaderParameter(content_type, u"boundary");
   if (boundary.empty()) return;  // no delimiter to look for: nothing is a part
   const std::string delimiter = "--" + UnicodeToAnsi(boundary);
-  const std::boyer_moore_searcher searcher(delimiter.begin(), delimiter.end());
   auto find = [&](std::size_t from) {
-    auto found = std::search(raw.begin() + static_cast<std::ptrdiff_t>(from), raw.end(), searcher);
-    return found == raw.end() ? std::string_view::npos : static_cast<std::size_t>(found - raw.begin());
+    if (from > raw.size()) return std::string_view::npos;
+    const void* found = memmem(raw.data() + from, raw.size() - from, delimiter.data(), delimiter.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw.data()) : std::string_view::npos;
   };
   std::size_t current = find(0);
   while (current != std::string_view::npos) {

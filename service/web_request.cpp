@@ -80,10 +80,12 @@ std::u16string TWebRequest::ServerFirst(const std::string& name) const {
 }
 
 void TWebRequest::ReadBody(TStream& input) {
-  // The buffer grows with what arrives, never ahead of it: the header's
-  // number is only a promise.
+  // Room for the promised length is reserved, within the limit, so that a
+  // large body is not copied as it grows; memory is only taken as bytes
+  // arrive, since the header's number is only a promise.
   char block[65536];
   auto wanted = static_cast<std::uint64_t>(content_length_);
+  raw_content_.reserve(static_cast<std::size_t>(wanted));
   while (raw_content_.size() < wanted) {
     std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, wanted - raw_content_.size()));
     std::size_t got = input.Read(block, ask);
@@ -99,5 +101,11 @@ const TParsedBody& TWebRequest::Parsed() {
 
 const TStringList& TWebRequest::ContentFields() { return Parsed().ContentFields; }
 const std::vector<TUploadedFile>& TWebRequest::Files() { return Parsed().Files; }
+
+void TWebRequest::ReleaseBody() {
+  Parsed();
+  parsed_->Files.clear();
+  std::string().swap(raw_content_);
+}
 
 }  // namespace quelvo

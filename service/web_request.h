@@ -37,6 +37,9 @@ class TWebRequest {
   // when that is above 0, stopping early when the input ends. Raises
   // ERequestTooLarge, before reading, for a body above QUELVO_MAX_BODY.
   TWebRequest(const CgiVariables& variables, TStream& input);
+  // The uploaded files point into the body: a request stays where it is.
+  TWebRequest(const TWebRequest&) = delete;
+  TWebRequest& operator=(const TWebRequest&) = delete;
 
   // The variable `name`; when that is empty and `name` starts with "HTTP_",
   // the same name without the prefix (HTTP_CONTENT_TYPE falls back to
@@ -53,6 +56,10 @@ class TWebRequest {
   // The body is parsed on first use of either; raises the parsers' errors.
   const TStringList& ContentFields();
   const std::vector<TUploadedFile>& Files();
+
+  // Frees the body once the document is taken from it: RawContent() and
+  // Files() are empty afterwards; ContentFields() keeps its lines.
+  void ReleaseBody();
 
  private:
   // The server's variable `name`, else the client header HTTP_<name>.

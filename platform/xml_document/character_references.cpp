@@ -21,6 +21,21 @@ char32_t CodePointAt(std::u16string_view s, std::size_t i, std::size_t& units) {
   return code;
 }
 
+// The characters that end a run of plain ASCII, per kind of markup.
+struct StopTable : TCharacterReferenceEncoder::Stops {
+  constexpr explicit StopTable(std::u16string_view chars) : Stops{} {
+    for (char16_t c : chars) at[c] = true;
+  }
+};
+constexpr StopTable kTextStops(u"<");
+constexpr StopTable kTagStops(u"\"'>");
+constexpr StopTable kDoubleQuotedStops(u"\"");
+constexpr StopTable kSingleQuotedStops(u"'");
+constexpr StopTable kCommentStops(u"->");
+constexpr StopTable kCDataStops(u"]");
+constexpr StopTable kInstructionStops(u"?>");
+constexpr StopTable kDeclarationStops(u"[]>");
+
 constexpr std::u16string_view kCommentStart = u"<!--";
 constexpr std::u16string_view kCDataStart = u"<![CDATA[";
 
@@ -88,10 +103,9 @@ void TCharacterReferenceEncoder::Process(std::u16string_view s) {
   }
 }
 
-std::size_t TCharacterReferenceEncoder::AsciiRun(std::u16string_view s, std::size_t i,
-                                                 std::u16string_view stops) {
+std::size_t TCharacterReferenceEncoder::AsciiRun(std::u16string_view s, std::size_t i, const Stops& stops) {
   std::size_t run = i;
-  while (run < s.size() && s[run] < 0x80 && stops.find(s[run]) == std::u16string_view::npos) ++run;
+  while (run < s.size() && s[run] < 0x80 && !stops.at[s[run]]) ++run;
   return run - i;
 }
 
@@ -162,13 +176,13 @@ void TCharacterReferenceEncoder::Refuse(const char* what, std::u16string_view s,
 
 // Character data: runs of ASCII, the bulk of most documents, in one step.
 std::size_t TCharacterReferenceEncoder::Text(std::u16string_view s, std::size_t i) {
-  if (std::size_t run = AsciiRun(s, i, u"<")) {
+  if (std::size_t run = AsciiRun(s, i, kTextStops)) {
     AppendAscii(s.substr(i, run));
     return i + run;
   }
   if (s[i] != u'<') return Escape(s, i);
   mode_ = Mode::kMarkup;
-  lookahead_ = u"<";
+  lookahead_.assign(1, u'<');
   return i + 1;
 }
 
@@ -233,13 +247,13 @@ std::size_t TCharacterReferenceEncoder::Tag(std::u16string_view s, std::size_t i
       out_.push_back(ascii_[c]);
       return i + 1;
     }
-    if (std::size_t run = AsciiRun(s, i, quote_ == u'"' ? u"\"" : u"'")) {
+    if (std::size_t run = AsciiRun(s, i, quote_ == u'"' ? kDoubleQuotedStops : kSingleQuotedStops)) {
       AppendAscii(s.substr(i, run));
       return i + run;
     }
     return Escape(s, i);
   }
-  if (std::size_t run = AsciiRun(s, i, u"\"'>")) {
+  if (std::size_t run = AsciiRun(s, i, kTagStops)) {
     AppendAscii(s.substr(i, run));
     return i + run;
   }
@@ -253,7 +267,7 @@ std::size_t TCharacterReferenceEncoder::Tag(std::u16string_view s, std::size_t i
 
 // A comment, as it is, up to "-->".
 std::size_t TCharacterReferenceEncoder::Comment(std::u16string_view s, std::size_t i) {
-  if (std::size_t run = AsciiRun(s, i, u"->")) {
+  if (std::size_t run = AsciiRun(s, i, kCommentStops)) {
     AppendAscii(s.substr(i, run));
     count_ = 0;
     return i + run;
@@ -302,7 +316,7 @@ void TCharacterReferenceEncoder::CDataContent(std::u16string_view s, std::size_t
   if (Held(s[i], byte)) {
     if (!cdataOpen_) AppendLiteral("<![CDATA[");
     cdataOpen_ = true;
-    std::size_t run = s[i] == u']' ? 0 : AsciiRun(s, i, u"]");
+    std::size_t run = s[i] == u']' ? 0 : AsciiRun(s, i, kCDataStops);
     if (run) {
       AppendAscii(s.substr(i, run));
       i += run;
@@ -322,7 +336,7 @@ void TCharacterReferenceEncoder::CDataContent(std::u16string_view s, std::size_t
 // An instruction has no references: a character it cannot hold fails the
 // writing rather than turn into another one.
 std::size_t TCharacterReferenceEncoder::Instruction(std::u16string_view s, std::size_t i) {
-  if (std::size_t run = AsciiRun(s, i, u"?>")) {
+  if (std::size_t run = AsciiRun(s, i, kInstructionStops)) {
     AppendAscii(s.substr(i, run));
     count_ = 0;
     return i + run;
@@ -339,7 +353,7 @@ std::size_t TCharacterReferenceEncoder::Instruction(std::u16string_view s, std::
 // A document type declaration, as it is, up to its closing ">", skipping
 // the internal subset in brackets.
 std::size_t TCharacterReferenceEncoder::Declaration(std::u16string_view s, std::size_t i) {
-  if (std::size_t run = AsciiRun(s, i, u"[]>")) {
+  if (std::size_t run = AsciiRun(s, i, kDeclarationStops)) {
     AppendAscii(s.substr(i, run));
     return i + run;
   }

@@ -24,6 +24,11 @@ namespace quelvo {
 // pair cut at the end of one piece goes on in the next.
 class TCharacterReferenceEncoder {
  public:
+  // ASCII characters that end a run copied in one step.
+  struct Stops {
+    bool at[0x80];
+  };
+
   TCharacterReferenceEncoder(const SingleByteCharset& charset, std::string& out);
 
   void Write(std::u16string_view text);
@@ -47,7 +52,7 @@ class TCharacterReferenceEncoder {
   std::size_t Declaration(std::u16string_view s, std::size_t i);
 
   // The length of the run from `i` of ASCII characters other than `stops`.
-  static std::size_t AsciiRun(std::u16string_view s, std::size_t i, std::u16string_view stops);
+  static std::size_t AsciiRun(std::u16string_view s, std::size_t i, const Stops& stops);
   void AppendAscii(std::u16string_view run);
   void AppendLiteral(std::string_view ascii);
   // Whether the charset holds the character (ASCII always counts as held);
