@@ -181,9 +181,27 @@ std::size_t TCharacterReferenceEncoder::Text(std::u16string_view s, std::size_t 
     return i + run;
   }
   if (s[i] != u'<') return Escape(s, i);
+  // A tag or an instruction is known by the next character; "<!" may be a
+  // comment, a section or a declaration, and waits for more.
+  if (i + 1 < s.size() && s[i + 1] != u'!') {
+    if (s[i + 1] == u'?') {
+      StartInstruction();
+      return i + 2;
+    }
+    mode_ = Mode::kTag;
+    quote_ = 0;
+    out_.push_back(ascii_['<']);
+    return i + 1;
+  }
   mode_ = Mode::kMarkup;
   lookahead_.assign(1, u'<');
   return i + 1;
+}
+
+void TCharacterReferenceEncoder::StartInstruction() {
+  AppendLiteral("<?");
+  mode_ = Mode::kInstruction;
+  count_ = 1;  // "<?>" ends where it starts
 }
 
 // After "<": gathers characters until they tell which markup this is.
@@ -201,10 +219,8 @@ void TCharacterReferenceEncoder::DecideMarkup(bool atEnd) {
     return;
   }
   if (seen[1] == u'?') {
-    AppendLiteral("<?");
     lookahead_.clear();
-    mode_ = Mode::kInstruction;
-    count_ = 1;  // "<?>" ends where it starts
+    StartInstruction();
     return;
   }
   if (seen[1] != u'!') return Replay(Mode::kTag);

@@ -42,6 +42,7 @@ class TCharacterReferenceEncoder {
   std::size_t Text(std::u16string_view s, std::size_t i);
   std::size_t Markup(std::u16string_view s, std::size_t i);
   void DecideMarkup(bool atEnd);
+  void StartInstruction();
   void Replay(Mode mode);
   std::size_t Tag(std::u16string_view s, std::size_t i);
   std::size_t Comment(std::u16string_view s, std::size_t i);

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "xmlsec/codec/xml_codec.h"
 #include "xmlsec/xml_errors.h"
 
@@ -8,6 +12,13 @@ TElXMLCodec::DecodeResult TElXMLUnicodeCodec::DecodeBlock(const unsigned char* b
                                                           std::uint32_t* ends, std::size_t capacity) {
   std::size_t i = 0, o = 0;
   int hi = fBigEndian ? 0 : 1;
+  if (fBigEndian == (std::endian::native == std::endian::big)) {
+    // The host's own byte order: the units are copied as they are.
+    o = std::min(count / 2, capacity);
+    std::memcpy(out, bytes, o * 2);
+    for (std::size_t k = 0; k < o; ++k) ends[k] = basePosition + static_cast<std::uint32_t>(2 * (k + 1));
+    i = 2 * o;
+  }
   while (i + 2 <= count && o < capacity) {
     out[o] = static_cast<char16_t>((bytes[i + hi] << 8) | bytes[i + 1 - hi]);
     i += 2;
