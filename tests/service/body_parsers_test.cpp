@@ -4,6 +4,7 @@
 
 #include "platform/exception.h"
 #include "platform/unicode.h"
+#include "service/web_request.h"
 
 namespace quelvo {
 namespace {
@@ -86,6 +87,31 @@ TEST(ParseRequestBody, MultipartFilesAndFields) {
   EXPECT_EQ(body.Files[1].FileName, u"b c.xml");
   EXPECT_EQ(body.Files[1].Data, "<b/>");
   EXPECT_EQ(body.ContentFields.Lines(), (Lines{u"filename=C:\\certs\\x.p12", u"latin=\u00E9"}));
+}
+
+// A file is read where it is in the body; once the document is taken, the
+// body and the files go and the fields stay.
+TEST(ParseRequestBody, FilesPointIntoTheBodyUntilItIsReleased) {
+  std::string raw = Part("Content-Disposition: form-data; name=\"doc\"; filename=\"a.xml\"", "<a/>") +
+                    Part("Content-Disposition: form-data; name=\"f\"", "1") + "--XyZ--\r\n";
+  std::string length = std::to_string(raw.size());
+  TBytesViewStream input(raw);
+  TWebRequest request(
+      [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "CONTENT_TYPE") return "multipart/form-data; boundary=XyZ";
+        if (name == "CONTENT_LENGTH") return length;
+        return std::nullopt;
+      },
+      input);
+  ASSERT_EQ(request.Files().size(), 1u);
+  const std::string& body = request.RawContent();
+  EXPECT_EQ(request.Files()[0].Data, "<a/>");
+  EXPECT_TRUE(request.Files()[0].Data.data() >= body.data() &&
+              request.Files()[0].Data.data() < body.data() + body.size());
+  request.ReleaseBody();
+  EXPECT_TRUE(request.RawContent().empty());
+  EXPECT_TRUE(request.Files().empty());
+  EXPECT_EQ(request.ContentFields().Lines(), Lines{u"f=1"});
 }
 
 TEST(ParseRequestBody, MalformedMultipartGivesWhatIsWhole) {
