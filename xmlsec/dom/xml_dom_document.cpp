@@ -6,11 +6,7 @@
 
 namespace quelvo {
 
-TElXMLDOMDocument::TElXMLDOMDocument()
-    : TElXMLDOMContainerNode(ntDocument), fArena(std::make_unique<TElXMLArena>(this)) {
-  FXmlNS = fArena->New<TElXMLDOMAttr>(fArena->Name(u"xmlns:xml"), fArena->Uri(u""));
-  TElXMLDOMTree::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
-}
+TElXMLDOMDocument::TElXMLDOMDocument() : TElXMLDOMContainerNode(ntDocument) { StartEmpty(); }
 
 // The parser goes before the arena it writes into.
 TElXMLDOMDocument::~TElXMLDOMDocument() { fParser.reset(); }
@@ -19,7 +15,7 @@ void TElXMLDOMDocument::LoadFromStream(TStream& stream) { LoadFromStream(stream,
 
 void TElXMLDOMDocument::LoadFromStream(TStream& stream, const std::u16string& defaultEncoding, bool normalizeNEL) {
   ReleaseLoadState();
-  RemoveAllChildren();
+  StartEmpty();
   fParser = std::make_unique<TElXMLParser>(*this, stream, defaultEncoding.empty() ? u"utf-8" : defaultEncoding,
                                            normalizeNEL);
   fParser->Parse();  // on failure the parser stays attached until the next load or save
@@ -28,7 +24,17 @@ void TElXMLDOMDocument::LoadFromStream(TStream& stream, const std::u16string& de
 
 void TElXMLDOMDocument::ReleaseLoadState() { fParser.reset(); }
 
-void TElXMLDOMDocument::RemoveAllChildren() { TElXMLDOMTree::Clear(fFirstChild); }
+// Every node, text and name lives in the arena, so a new arena is a new,
+// empty document; the old tree's memory goes back at once rather than when
+// the document goes (a signer loads document after document into one).
+void TElXMLDOMDocument::StartEmpty() {
+  fFirstChild = nullptr;
+  FXmlNS = nullptr;
+  fArena.reset();
+  fArena = std::make_unique<TElXMLArena>(this);
+  FXmlNS = fArena->New<TElXMLDOMAttr>(fArena->Name(u"xmlns:xml"), fArena->Uri(u""));
+  TElXMLDOMTree::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
+}
 
 TElXMLDOMElement* TElXMLDOMDocument::DocumentElement() const {
   for (TElXMLDOMNode* c = fFirstChild; c; c = c->NextSibling())

@@ -34,7 +34,8 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   TElXMLDOMDocument();
   ~TElXMLDOMDocument();
 
-  // Removes all children, then reads the stream from its position to its
+  // Drops the whole previous tree (its nodes are freed: pointers into it
+  // do not survive a load), then reads the stream from its position to its
   // end. `defaultEncoding` names the encoding assumed without a byte order
   // mark (empty: "utf-8"); `normalizeNEL` reads CR LF and a lone CR as LF.
   // Raises EXMLDOMSyntax "XML parse error at position N (0xN): message" or
@@ -88,7 +89,8 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   std::int32_t FStandAlone = -1;
 
  private:
-  void RemoveAllChildren();
+  // Frees every node and starts a new arena holding only the "xml" binding.
+  void StartEmpty();
 
   std::unique_ptr<TElXMLArena> fArena;
   TElXMLDOMAttr* FXmlNS = nullptr;
