@@ -30,13 +30,7 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendUtf16(out, cp);
     p += extra + 1;
   }
   return out;
@@ -47,6 +41,16 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   if (!text)
     throw EEncodingError("No mapping for the Unicode character exists in the target multi-byte code page");
   return std::move(*text);
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+    return;
+  }
+  cp -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

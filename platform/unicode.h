@@ -19,6 +19,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t code_point);
+// Appends the UTF-16 form of one code point (a surrogate pair above U+FFFF).
+void AppendUtf16(std::u16string& out, char32_t code_point);
 // UTF-16 text from ASCII or Latin-1 bytes, byte value = character code.
 std::u16string Latin1ToUtf16(std::string_view bytes);
 

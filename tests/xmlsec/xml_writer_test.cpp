@@ -7,7 +7,10 @@
 
 #include "platform/stream.h"
 #include "platform/unicode.h"
+#include "tests/xmlsec/dom_test_util.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -205,7 +208,10 @@ TEST(XmlWriter, SubtreeInheritsDeclarationsAndXmlAttributes) {
             "<p:e q:a='1' xml:lang='fr'><!--c--><f xmlns=''/></p:e>");
 }
 
-TEST(XmlWriter, FixNamespacesCompletesProgramMadeElements) {
+// Elements made by program carry namespace URIs without declarations. The
+// writers declare them without touching the tree; FixNamespaces and
+// DeclareNamespaces put the declarations in the tree.
+TEST(XmlWriter, ProgramMadeElementsAreDeclaredWithoutChangingTheTree) {
   auto document = Load("<doc xmlns='urn:doc' xmlns:p='urn:other'><x/></doc>");
   TElXMLDOMElement* root = document->DocumentElement();
   TElXMLDOMElement* signature = document->CreateElementNS(u"urn:sig", u"Signature");
@@ -216,20 +222,129 @@ TEST(XmlWriter, FixNamespacesCompletesProgramMadeElements) {
   root->AppendChild(signature);
   item->SetAttributeNS(u"urn:attr", u"a:at", u"v");
 
-  // SignedInfo first: it and the ancestor Signature get the declaration;
-  // the one on SignedInfo makes Item take the default namespace.
-  EXPECT_EQ(Utf16ToUtf8(info->GetOuterXMLCanonical(xcmCanon, u"", signature)),
-            "<SignedInfo xmlns=\"urn:sig\" xmlns:p=\"urn:other\"><Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item>"
-            "</SignedInfo>");
+  const std::string tree = testing::Picture(document.get());
+  const std::string canonical =
+      kBom + "<doc xmlns=\"urn:doc\" xmlns:p=\"urn:other\"><x></x><Signature xmlns=\"urn:sig\"><SignedInfo>"
+             "<Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item></SignedInfo></Signature></doc>";
+  for (int round = 0; round < 2; ++round) {
+    // The declaration Signature gets makes Item take the default namespace.
+    EXPECT_EQ(Utf16ToUtf8(info->GetOuterXMLCanonical(xcmCanon, u"", signature)),
+              "<SignedInfo xmlns=\"urn:sig\" xmlns:p=\"urn:other\"><Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item>"
+              "</SignedInfo>");
+    EXPECT_EQ(Utf16ToUtf8(info->GetOuterXMLCanonical(xcmExclCanon, u"", signature)),
+              "<SignedInfo xmlns=\"urn:sig\"><Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item></SignedInfo>");
+    EXPECT_EQ(Save(*document, xcmCanon), canonical);
+    EXPECT_EQ(Utf16ToUtf8(signature->OuterXML()),
+              "<Signature xmlns=\"urn:sig\"><SignedInfo><Item a:at=\"v\" xmlns:a=\"urn:attr\"/></SignedInfo>"
+              "</Signature>");
+    // Written alone, SignedInfo declares what its ancestor would.
+    EXPECT_EQ(Utf16ToUtf8(info->OuterXML()),
+              "<SignedInfo xmlns=\"urn:sig\"><Item a:at=\"v\" xmlns:a=\"urn:attr\"/></SignedInfo>");
+    Save(*document, xcmNone);
+    Save(*document, xcmExclCanonComment);
+    EXPECT_EQ(testing::Picture(document.get()), tree) << "round " << round;
+  }
+
+  // In the tree, SignedInfo first, as the signer does: both elements keep
+  // the declaration; superfluous canonically, written plainly.
+  DeclareNamespaces(info, signature);
   EXPECT_EQ(signature->GetAttribute(u"xmlns:"), u"urn:sig");
   EXPECT_EQ(info->GetAttribute(u"xmlns:"), u"urn:sig");
-  // The declarations stay in the tree: superfluous canonically, written plainly.
-  EXPECT_EQ(Save(*document, xcmCanon),
-            kBom + "<doc xmlns=\"urn:doc\" xmlns:p=\"urn:other\"><x></x><Signature xmlns=\"urn:sig\"><SignedInfo>"
-                   "<Item xmlns:a=\"urn:attr\" a:at=\"v\"></Item></SignedInfo></Signature></doc>");
+  EXPECT_EQ(item->TagName(), u"Item");
+  EXPECT_EQ(Save(*document, xcmCanon), canonical);
   EXPECT_EQ(Utf16ToUtf8(signature->OuterXML()),
             "<Signature xmlns=\"urn:sig\"><SignedInfo xmlns=\"urn:sig\"><Item a:at=\"v\" xmlns:a=\"urn:attr\"/>"
             "</SignedInfo></Signature>");
+}
+
+// What a writer works out on the side is what the fix-up leaves in the tree
+// when it runs on every element in document order: the same bytes in every
+// form, for trees where declarations, renaming and namespaces interact.
+TEST(XmlWriter, DeclarationsOnTheSideMatchTheFixUpInTheTree) {
+  struct Case {
+    const char* what;
+    const char* input;
+    void (*build)(TElXMLDOMDocument&);
+    const char* plain;  // the document element, plainly
+  };
+  const Case cases[] = {
+      {"no namespace under a default declared by the fix-up", "<r/>",
+       [](TElXMLDOMDocument& d) {
+         TElXMLDOMElement* data = d.CreateElementNS(u"urn:enc", u"EncryptedData");
+         TElXMLDOMElement* info = d.CreateElementNS(u"urn:sig", u"KeyInfo");
+         data->AppendChild(info);
+         d.DocumentElement()->AppendChild(data);
+         info->AppendChild(d.CreateElement(u"KeyName"));
+       },
+       "<r><EncryptedData xmlns=\"urn:enc\"><KeyInfo xmlns=\"urn:sig\"><KeyName xmlns=\"urn:enc\"/></KeyInfo>"
+       "</EncryptedData></r>"},
+      {"prefixes declared where used, attributes too", "<r xmlns='urn:d'/>",
+       [](TElXMLDOMDocument& d) {
+         TElXMLDOMElement* env = d.CreateElementNS(u"urn:s", u"s:Env");
+         TElXMLDOMElement* body = d.CreateElementNS(u"urn:s", u"Body");
+         body->SetAttributeNS(u"urn:u", u"u:Id", u"b1");
+         env->AppendChild(body);
+         body->AppendChild(d.CreateElementNS(u"urn:d", u"x"));
+         d.DocumentElement()->AppendChild(env);
+       },
+       "<r xmlns='urn:d'><s:Env xmlns:s=\"urn:s\"><s:Body u:Id=\"b1\" xmlns:u=\"urn:u\"><x/></s:Body></s:Env></r>"},
+      {"an own declaration that no longer matches is overwritten", "<r xmlns:q='urn:old'><q:e/></r>",
+       [](TElXMLDOMDocument& d) {
+         auto* e = d.DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
+         e->SetAttributeNS(kXmlnsNamespaceURI, u"xmlns:q", u"urn:old");
+         e->SetNamespaceURI(u"urn:new");
+       },
+       "<r xmlns:q='urn:old'><q:e xmlns:q=\"urn:new\"/></r>"},
+  };
+  for (const Case& c : cases) {
+    auto sideways = Load(c.input);
+    auto inTree = Load(c.input);
+    c.build(*sideways);
+    c.build(*inTree);
+    TElXMLDOMTree::Walk(inTree->DocumentElement(), [](TElXMLDOMNode* node) {
+      if (auto* e = node->As<TElXMLDOMElement>()) e->FixNamespaces();
+      return node->NodeType() == ntElement;
+    }, [](TElXMLDOMNode*) {});
+    const std::string tree = testing::Picture(sideways.get());
+    EXPECT_EQ(Utf16ToUtf8(sideways->DocumentElement()->OuterXML()), c.plain) << c.what;
+    for (TElXMLCanonicalizationMethod method : {xcmNone, xcmCanon, xcmExclCanon, xcmCanonComment_v1_1})
+      EXPECT_EQ(Save(*sideways, method), Save(*inTree, method)) << c.what << ", method " << method;
+    EXPECT_EQ(Utf16ToUtf8(sideways->DocumentElement()->OuterXML()),
+              Utf16ToUtf8(inTree->DocumentElement()->OuterXML())) << c.what;
+    EXPECT_EQ(testing::Picture(sideways.get()), tree) << c.what;
+  }
+}
+
+// Many declarations in scope: each name is looked up in the writer's scope,
+// not by scanning every ancestor's attributes. Before, this shape (a root
+// with 40,000 declarations over 40,000 children) took minutes to write; its
+// ctest timeout catches a return of that.
+TEST(XmlWriterBounded, ManyDeclarationsInScope) {
+  constexpr int kCount = 40000;
+  std::string input = "<r xmlns='urn:d'";
+  for (int i = 0; i < kCount; ++i) input += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i % 7) + "'";
+  input += ">";
+  for (int i = 0; i < kCount; ++i) input += i % 2 ? "<b/>" : "<p" + std::to_string(i) + ":b q='1'/>";
+  input += "</r>";
+  auto document = Load(input);
+  TElXMLDOMElement* root = document->DocumentElement();
+  // One element made by program, whose declaration the writers supply.
+  TElXMLDOMElement* made = document->CreateElementNS(u"urn:new", u"n:made");
+  root->AppendChild(made);
+
+  std::string plain = Save(*document, xcmNone);
+  EXPECT_NE(plain.find("<p0:b q='1'/><b/>"), std::string::npos);
+  EXPECT_TRUE(plain.ends_with("<b/><n:made xmlns:n=\"urn:new\"/></r>"));
+  std::string canonical = Save(*document, xcmCanon);
+  EXPECT_NE(canonical.find("<p0:b q=\"1\"></p0:b><b></b>"), std::string::npos);
+  EXPECT_TRUE(canonical.ends_with("<b></b><n:made xmlns:n=\"urn:new\"></n:made></r>"));
+  std::string exclusive = Save(*document, xcmExclCanon);
+  EXPECT_NE(exclusive.find("<p0:b xmlns:p0=\"urn:0\" q=\"1\"></p0:b><b></b>"), std::string::npos);
+  // A subtree inherits every declaration in scope.
+  std::string subtree = Utf16ToUtf8(made->GetOuterXMLCanonical(xcmCanon));
+  EXPECT_EQ(subtree.find("<n:made xmlns=\"urn:d\" xmlns:n=\"urn:new\" xmlns:p0=\"urn:0\" xmlns:p1=\"urn:1\""), 0u);
+  EXPECT_FALSE(root->LastAttribute()->IsNamespaceDeclaration() && root->LastAttribute()->LocalName() == u"n");
+  EXPECT_FALSE(made->HasAttributes());
 }
 
 }  // namespace

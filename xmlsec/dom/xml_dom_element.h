@@ -55,7 +55,9 @@ class TElXMLDOMElement : public TElXMLDOMContainerNode {
   // default namespace); "xml" is always bound.
   std::u16string GetCurrentNSURI(const std::u16string& prefix) const;
 
-  // Adds the declarations this element needs for its own names (writer).
+  // Adds to the tree the declarations this element needs for its own names
+  // and its attributes' (see TElXMLNamespaceFixup). Writers do not call it:
+  // they work the same out on the side.
   void FixNamespaces();
 
   bool DisablePrefixUpdate() const { return fFlags & kDisablePrefixUpdate; }

@@ -82,11 +82,13 @@ class TElXMLDOMNode {
 
   // Writing (implemented with the writer): the plain form of this node, and
   // the subtree canonical form; `referenceNode` null means the parent.
-  std::u16string OuterXML();
+  // Neither changes the tree.
+  std::u16string OuterXML() const;
   std::u16string GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
                                       const std::u16string& inclNSPrefixList = u"",
-                                      TElXMLDOMNode* referenceNode = nullptr);
-  std::u16string GetOuterXMLCanonical(TElXMLCanonicalizationMethod method, TElXMLDOMNode* referenceNode) {
+                                      const TElXMLDOMNode* referenceNode = nullptr) const;
+  std::u16string GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
+                                      const TElXMLDOMNode* referenceNode) const {
     return GetOuterXMLCanonical(method, u"", referenceNode);
   }
 

@@ -2,6 +2,8 @@
 // prefix update; none of them recurses on the depth of the tree.
 #pragma once
 
+#include <type_traits>
+
 #include "xmlsec/dom/xml_dom_document.h"
 
 namespace quelvo {
@@ -33,20 +35,24 @@ class TElXMLDOMTree {
   static void UpdatePrefixes(TElXMLDOMElement* element);
 
   // Visits `root` and everything below it in document order: `enter` on the
-  // way down, `leave` after a node's children. Attributes are not visited.
-  template <class Enter, class Leave>
-  static void Walk(TElXMLDOMNode* root, Enter&& enter, Leave&& leave) {
-    TElXMLDOMNode* node = root;
+  // way down (returning whether to visit the node's children), `leave`
+  // after a node's children. Attributes are not visited. A const root gives
+  // const nodes. Writers, copy, search and the fix-ups all walk this way.
+  template <class Root, class Enter, class Leave>
+  static void Walk(Root* root, Enter&& enter, Leave&& leave) {
+    using Node = std::conditional_t<std::is_const_v<Root>, const TElXMLDOMNode, TElXMLDOMNode>;
+    Node* top = root;
+    Node* node = top;
     for (;;) {
       bool descend = enter(node);
-      TElXMLDOMNode* child = descend ? node->FirstChild() : nullptr;
+      Node* child = descend ? node->FirstChild() : nullptr;
       if (child) {
         node = child;
         continue;
       }
       for (;;) {
         leave(node);
-        if (node == root) return;
+        if (node == top) return;
         if (node->fNextSibling) {
           node = node->fNextSibling;
           break;

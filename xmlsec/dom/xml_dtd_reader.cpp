@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/unicode.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_name_chars.h"
 
@@ -86,7 +87,7 @@ std::u16string TElXMLDTDReader::Expand(std::u16string_view literal) const {
       if (code > 0x10FFFF) code = -1;
     }
     const std::u16string* declared = doctype_.FindInternalEntity(ref);
-    if (code >= 0) AppendCodePoint(static_cast<char32_t>(code), out);
+    if (code >= 0) AppendUtf16(out, static_cast<char32_t>(code));
     else if (ref == u"amp") out.push_back(u'&');
     else if (ref == u"lt") out.push_back(u'<');
     else if (ref == u"gt") out.push_back(u'>');

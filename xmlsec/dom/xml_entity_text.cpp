@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_document.h"
 
 namespace quelvo {
@@ -154,20 +155,10 @@ std::size_t TElXMLDOMDocumentType::DefaultCharactersFor(std::u16string_view elem
   return total;
 }
 
-void AppendCodePoint(char32_t code_point, std::u16string& out) {
-  if (code_point > 0xFFFF) {
-    code_point -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(code_point));
-  }
-}
-
 void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) {
   long code = ref.CharacterCode();
   if (code >= 0) {
-    AppendCodePoint(static_cast<char32_t>(code), out);
+    AppendUtf16(out, static_cast<char32_t>(code));
     return;
   }
   std::u16string_view name = ref.ValueView();

@@ -12,7 +12,5 @@ namespace quelvo {
 // predefined entity, the replacement text declared in the internal subset,
 // or else the reference as written ("&name;").
 void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out);
-// Appends one code point as UTF-16 (a surrogate pair above U+FFFF).
-void AppendCodePoint(char32_t code_point, std::u16string& out);
 
 }  // namespace quelvo

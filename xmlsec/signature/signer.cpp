@@ -1,6 +1,7 @@
 #include "xmlsec/signature/signer.h"
 
 #include "platform/unicode.h"
+#include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/signature/algorithm_uris.h"
 #include "xmlsec/xml_errors.h"
 
@@ -114,6 +115,10 @@ void TElXMLSigner::Save(TElXMLDOMNode* node) {
   try {
     TElXMLDOMElement* signed_info = signature_->SignedInfo.XMLElement();
     if (!signed_info) throw EElXMLSecurityError("Internal error");
+    // The elements made here declare the namespaces they use in the tree
+    // itself (SignedInfo first, then Signature), so that every later
+    // writing, plain ones included, shows the declarations.
+    DeclareNamespaces(signed_info, element);
     signed_info_ = Utf16ToUtf8(
         signed_info->GetOuterXMLCanonical(canonicalization_method_, incl_ns_prefix_list_, element));
     signature_->SignatureValue.Value = ComputeSignatureValue();

@@ -32,8 +32,8 @@ void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMetho
 
 // GetOuterXMLCanonical of `node`, leaving `excluded` (null for none) and its
 // subtree out.
-std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
-                                const std::u16string& inclNSPrefixList, TElXMLDOMNode* referenceNode,
+std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                                const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
                                 const TElXMLDOMNode* excluded);
 
 }  // namespace quelvo

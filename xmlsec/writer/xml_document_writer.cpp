@@ -3,6 +3,7 @@
 #include <string>
 
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/writer/xml_node_writer.h"
 #include "xmlsec/xml_errors.h"
@@ -126,7 +127,7 @@ void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMetho
   WriteDocumentText(document, out, u"utf-8", method);
 }
 
-std::u16string TElXMLDOMNode::OuterXML() {
+std::u16string TElXMLDOMNode::OuterXML() const {
   TElXMLOutput out;
   TElXMLNodeWriter(out, xcmNone, OwnerDocument()).WriteTree(this);
   return std::move(out.Text());
@@ -134,70 +135,50 @@ std::u16string TElXMLDOMNode::OuterXML() {
 
 std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
                                                    const std::u16string& inclNSPrefixList,
-                                                   TElXMLDOMNode* referenceNode) {
+                                                   const TElXMLDOMNode* referenceNode) const {
   return CanonicalSubtree(*this, method, inclNSPrefixList, referenceNode, nullptr);
 }
 
-std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
-                                const std::u16string& inclNSPrefixList, TElXMLDOMNode* referenceNode,
+std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                                const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
                                 const TElXMLDOMNode* excluded) {
   TElXMLOutput out;
-  TElXMLDOMDocument* document = node.OwnerDocument();
+  const TElXMLDOMDocument* document = node.OwnerDocument();
   TElXMLNodeWriter writer(out, method, document);
   if (IsExclusiveMethod(method)) writer.SetExclusive(inclNSPrefixList);
   writer.Exclude(excluded);
-  auto* element = node.As<TElXMLDOMElement>();
-  if (!element) {
+  const auto* element = node.As<TElXMLDOMElement>();
+  if (!element || IsPlainMethod(method)) {
     writer.WriteTree(&node);
     return std::move(out.Text());
   }
 
-  // The subtree declares what its elements use, in the tree itself.
-  for (TElXMLDOMNode* n = element;;) {
-    if (n == excluded) {
-      // left out: neither written nor fixed up
-    } else if (auto* e = n->As<TElXMLDOMElement>()) {
-      e->FixNamespaces();
-    }
-    if (n->NodeType() == ntElement && n->FirstChild() && n != excluded) {
-      n = n->FirstChild();
-      continue;
-    }
-    while (n != element && !n->NextSibling()) n = n->ParentNode();
-    if (n == element) break;
-    n = n->NextSibling();
-  }
-  if (IsPlainMethod(method)) {
-    writer.WriteTree(element);
-    return std::move(out.Text());
-  }
-
   // What the element inherits from the reference node and its ancestors:
-  // the nearest declaration of each prefix, and xml:base, xml:lang and
-  // xml:space (given or declared as defaults).
-  TElXMLDOMNode* reference = referenceNode ? referenceNode : node.ParentNode();
-  std::vector<TElXMLDOMAttr*> declarations;
+  // the nearest declaration of each prefix (with the declarations the
+  // fix-up gives those elements), and xml:base, xml:lang and xml:space
+  // (given or declared as defaults).
+  const TElXMLDOMNode* reference = referenceNode ? referenceNode : node.ParentNode();
+  std::vector<std::pair<std::u16string, std::u16string>> declarations;
+  {
+    TElXMLNamespaceFixup above;
+    above.EnterPath(reference, true);
+    above.Scope().ForEachBound([&](std::u16string_view prefix, const TElXMLNamespaceScope::Binding& binding) {
+      declarations.emplace_back(prefix, binding.uri);
+    });
+  }
   std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes;
-  auto declared = [&](const std::u16string& name) {
-    if (element->GetAttributeNode(name)) return true;
-    for (TElXMLDOMAttr* d : declarations)
-      if (d->Name().qualified == name) return true;
-    return false;
-  };
   auto remembered = [&](const std::u16string& name) {
     for (const auto& x : xmlAttributes)
       if (x.first == name) return true;
     return false;
   };
   const TElXMLDOMDocumentType* doctype = document ? document->DocumentType() : nullptr;
-  for (TElXMLDOMNode* up = reference; up && up->NodeType() == ntElement; up = up->ParentNode()) {
-    auto* ancestor = static_cast<TElXMLDOMElement*>(up);
-    ancestor->FixNamespaces();
-    for (TElXMLDOMAttr* attr = ancestor->FirstAttribute(); attr;
-         attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+  for (const TElXMLDOMNode* up = reference; up && up->NodeType() == ntElement; up = up->ParentNode()) {
+    auto* ancestor = static_cast<const TElXMLDOMElement*>(up);
+    for (const TElXMLDOMAttr* attr = ancestor->FirstAttribute(); attr;
+         attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
       const std::u16string& name = attr->Name().qualified;
-      if (attr->IsNamespaceDeclaration() && !declared(name)) declarations.push_back(attr);
-      else if (IsXmlAttribute(name) && !remembered(name)) xmlAttributes.push_back({name, attr->NodeValue()});
+      if (IsXmlAttribute(name) && !remembered(name)) xmlAttributes.push_back({name, attr->NodeValue()});
     }
     const auto* defaults = doctype ? doctype->DefaultAttributesFor(ancestor->TagName()) : nullptr;
     if (!defaults) continue;
@@ -212,7 +193,7 @@ std::u16string CanonicalSubtree(TElXMLDOMNode& node, TElXMLCanonicalizationMetho
 
   if (reference && reference->NodeType() == ntDocument) {
     bool after = false;
-    for (TElXMLDOMNode* child = reference->FirstChild(); child; child = child->NextSibling()) {
+    for (const TElXMLDOMNode* child = reference->FirstChild(); child; child = child->NextSibling()) {
       if (child->NodeType() == ntElement) {
         if (!after) writer.WriteTree(element);
         after = true;

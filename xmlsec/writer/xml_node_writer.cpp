@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/unicode.h"
+#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -136,16 +138,6 @@ long CharacterReferenceCode(std::u16string_view name) {
   return code;
 }
 
-void AppendCodePoint(char32_t code, std::u16string& out) {
-  if (code < 0x10000) {
-    out.push_back(static_cast<char16_t>(code));
-  } else {
-    code -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-  }
-}
-
 bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
 
 }  // namespace
@@ -172,15 +164,15 @@ void TElXMLNodeWriter::SetExclusive(std::u16string_view prefixList) {
   }
 }
 
-void TElXMLNodeWriter::SetInherited(std::vector<TElXMLDOMAttr*> declarations,
+void TElXMLNodeWriter::SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
                                     std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes) {
   inheritedDeclarations_ = std::move(declarations);
   inheritedXml_ = std::move(xmlAttributes);
 }
 
-void TElXMLNodeWriter::WriteDocumentChildren(TElXMLDOMDocument* document) {
+void TElXMLNodeWriter::WriteDocumentChildren(const TElXMLDOMDocument* document) {
   bool afterElement = false;
-  for (TElXMLDOMNode* child = document->FirstChild(); child; child = child->NextSibling()) {
+  for (const TElXMLDOMNode* child = document->FirstChild(); child; child = child->NextSibling()) {
     if (child == excluded_) continue;
     switch (child->NodeType()) {
       case ntElement:
@@ -200,7 +192,7 @@ void TElXMLNodeWriter::WriteDocumentChildren(TElXMLDOMDocument* document) {
   }
 }
 
-void TElXMLNodeWriter::WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumentElement) {
+void TElXMLNodeWriter::WriteDocumentLevel(const TElXMLDOMNode* node, bool afterDocumentElement) {
   if (node->NodeType() == ntComment && !comments_) return;
   if (method_ == xcmNone) {
     Leaf(node);
@@ -211,44 +203,51 @@ void TElXMLNodeWriter::WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumen
   if (!afterDocumentElement) out_.Text().push_back(u'\n');
 }
 
-void TElXMLNodeWriter::WriteTree(TElXMLDOMNode* root) {
+void TElXMLNodeWriter::WriteTree(const TElXMLDOMNode* root) {
   if (root->NodeType() == ntDocument) {
-    WriteDocumentChildren(static_cast<TElXMLDOMDocument*>(root));
+    WriteDocumentChildren(static_cast<const TElXMLDOMDocument*>(root));
     return;
   }
   if (root == excluded_) return;
   root_ = root;
-  // The first child or next sibling that is written.
-  auto written = [this](TElXMLDOMNode* node) {
+  // The declarations above the subtree are in scope as the tree holds them.
+  std::int32_t depth = fixup_.Scope().Depth();
+  fixup_.EnterPath(root->ParentNode(), false);
+  bool inherits = !plain_ && exclusive_ && root->NodeType() == ntElement;
+  if (inherits) {
+    // The exclusive form looks declarations up in the tree, the subtree's
+    // ancestors included.
+    output_.OpenFrame();
+    for (const auto& [prefix, value] : inheritedDeclarations_) output_.Bind(Intern(prefix), value, 0);
+  }
+  auto firstWritten = [this](const TElXMLDOMNode* node) {
     while (node && node == excluded_) node = node->NextSibling();
     return node;
   };
-  TElXMLDOMNode* node = root;
-  for (;;) {
-    if (auto* element = node->As<TElXMLDOMElement>()) {
-      TElXMLDOMNode* child = written(element->FirstChild());
-      Open(element, child == nullptr);
-      if (child) {
-        node = child;
-        continue;
-      }
-    } else {
-      Leaf(node);
-    }
-    out_.MaybeSpill();
-    for (;;) {
-      if (node == root) return;
-      if (TElXMLDOMNode* next = written(node->NextSibling())) {
-        node = next;
-        break;
-      }
-      node = node->ParentNode();
-      Close(static_cast<TElXMLDOMElement*>(node));
-    }
-  }
+  TElXMLDOMTree::Walk(
+      root,
+      [&](const TElXMLDOMNode* node) {
+        if (node == excluded_) return false;
+        if (auto* element = node->As<TElXMLDOMElement>()) {
+          Open(element, firstWritten(element->FirstChild()) == nullptr);
+          return true;
+        }
+        Leaf(node);
+        out_.MaybeSpill();
+        return false;
+      },
+      [&](const TElXMLDOMNode* node) {
+        if (node == excluded_) return;
+        if (auto* element = node->As<TElXMLDOMElement>()) {
+          Close(element, firstWritten(element->FirstChild()) == nullptr);
+          out_.MaybeSpill();
+        }
+      });
+  if (inherits) output_.CloseFrame();
+  while (fixup_.Scope().Depth() > depth) fixup_.Leave();
 }
 
-void TElXMLNodeWriter::Leaf(TElXMLDOMNode* node) {
+void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
   std::u16string& text = out_.Text();
   switch (node->NodeType()) {
     case ntText:
@@ -320,8 +319,8 @@ void TElXMLNodeWriter::Leaf(TElXMLDOMNode* node) {
 
 // ---- Elements ----
 
-void TElXMLNodeWriter::Open(TElXMLDOMElement* element, bool empty) {
-  element->FixNamespaces();
+void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
+  fixup_.Enter(element);
   if (plain_) {
     OpenPlain(element, empty);
     return;
@@ -335,7 +334,7 @@ void TElXMLNodeWriter::Open(TElXMLDOMElement* element, bool empty) {
   });
   std::u16string& text = out_.Text();
   text.push_back(u'<');
-  text.append(element->TagName());
+  text.append(fixup_.NameOf(element).qualified);
   const TElXMLEscapeMode mode{true, true};
   for (const Entry& entry : entries_) {
     text.push_back(u' ');
@@ -346,44 +345,49 @@ void TElXMLNodeWriter::Open(TElXMLDOMElement* element, bool empty) {
     out_.Text().push_back(u'"');
   }
   out_.Text().push_back(u'>');
-  if (empty) Close(element);
 }
 
-void TElXMLNodeWriter::Close(TElXMLDOMElement* element) {
+void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
   std::u16string& text = out_.Text();
-  text.append(u"</");
-  text.append(element->TagName());
-  text.push_back(u'>');
+  if (!plain_ || !empty) {
+    text.append(u"</");
+    text.append(fixup_.NameOf(element).qualified);
+    text.push_back(u'>');
+  }
+  fixup_.Leave();
   if (plain_) return;
-  scope_.resize(scopeFrames_.back());
-  scopeFrames_.pop_back();
-  rendered_.resize(renderedFrames_.back());
-  renderedFrames_.pop_back();
+  output_.CloseFrame();
+  if (exclusive_) rendered_.CloseFrame();
 }
 
-void TElXMLNodeWriter::OpenPlain(TElXMLDOMElement* element, bool empty) {
+void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
   std::u16string& text = out_.Text();
   text.push_back(u'<');
-  text.append(element->TagName());
-  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
-       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
+  text.append(fixup_.NameOf(element).qualified);
+  for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
     char16_t quote = attr->Quote();
-    out_.Text().push_back(u' ');
-    out_.Text().append(WrittenName(attr->Name()));
-    out_.Text().push_back(u'=');
-    out_.Text().push_back(quote);
-    WriteAttributeValue(attr, {true, false, quote, attr->Specified()});
-    out_.Text().push_back(quote);
+    text.push_back(u' ');
+    text.append(WrittenName(fixup_.NameOf(attr)));
+    text.push_back(u'=');
+    text.push_back(quote);
+    if (const std::u16string* value = fixup_.NewValueOf(attr))
+      AppendEscaped(text, *value, {true, false, quote, true});
+    else
+      WriteAttributeValue(attr, {true, false, quote, attr->Specified()});
+    text.push_back(quote);
   }
-  out_.Text().append(empty ? u"/>" : u">");
-}
-
-const TElXMLNodeWriter::Binding* TElXMLNodeWriter::Find(const std::vector<Binding>& bindings,
-                                                        std::size_t end,
-                                                        std::u16string_view prefix) {
-  for (std::size_t i = end; i > 0; --i)
-    if (bindings[i - 1].prefix == prefix) return &bindings[i - 1];
-  return nullptr;
+  // Declarations the fix-up adds: set by program, in double quotes.
+  if (const auto* added = fixup_.AddedTo(element)) {
+    for (const TElXMLNamespaceFixup::Added& declaration : *added) {
+      text.push_back(u' ');
+      text.append(WrittenName(*declaration.name));
+      text.append(u"=\"");
+      AppendEscaped(text, *declaration.value, {true, false, u'"', true});
+      text.push_back(u'"');
+    }
+  }
+  text.append(empty ? u"/>" : u">");
 }
 
 const std::u16string* TElXMLNodeWriter::Keep(std::u16string text) {
@@ -391,57 +395,90 @@ const std::u16string* TElXMLNodeWriter::Keep(std::u16string text) {
   return &kept_.back();
 }
 
-void TElXMLNodeWriter::CollectCanonical(TElXMLDOMElement* element) {
+std::u16string_view TElXMLNodeWriter::Intern(std::u16string_view prefix) {
+  return *prefixes_.emplace(prefix).first;
+}
+
+void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   entries_.clear();
   kept_.clear();
   bool top = element == root_;
-  // The exclusive form looks declarations up in the tree, the subtree's
-  // ancestors included.
-  if (top && exclusive_)
-    for (TElXMLDOMAttr* decl : inheritedDeclarations_) scope_.push_back({decl->Name().local, decl->NodeValue()});
-  std::size_t frame = scope_.size();
-  scopeFrames_.push_back(frame);
-  renderedFrames_.push_back(rendered_.size());
+  output_.OpenFrame();
+  if (exclusive_) rendered_.OpenFrame();
 
-  auto addNode = [this](TElXMLDOMAttr* attr) {
-    const TElXMLName& name = attr->Name();
-    entries_.push_back({attr, WrittenName(name), name.prefix, name.local, attr->NamespaceURI(),
-                        attr->IsNamespaceDeclaration(), nullptr});
+  auto addEntry = [this](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string_view uri,
+                         bool declaration, const std::u16string* text) {
+    entries_.push_back({text ? nullptr : attr, WrittenName(name), name.prefix, name.local, uri, declaration, text});
   };
   // A declaration is superfluous when the nearest ancestor that declares
   // the same prefix gives the same value, or, with none, when it is empty.
-  auto addDeclaration = [&](TElXMLDOMAttr* attr) {
-    std::u16string value = attr->NodeValue();
-    const Binding* nearest = Find(scope_, frame, attr->Name().local);
-    bool superfluous = nearest ? nearest->value == value : value.empty();
-    scope_.push_back({attr->Name().local, std::move(value)});
-    if (!superfluous) addNode(attr);
+  auto superfluous = [this](std::u16string_view prefix, std::u16string_view value) {
+    const TElXMLNamespaceScope::Binding* nearest = output_.Outer(prefix);
+    return nearest ? nearest->uri == value : value.empty();
   };
+  auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string value) {
+    bool drop = superfluous(name.local, value);
+    const std::u16string* text = attr ? nullptr : Keep(value);
+    output_.Bind(Intern(name.local), std::move(value), 0);
+    if (!drop) addEntry(attr, name, kXmlnsNamespaceURI, true, text);
+  };
+  const std::vector<TElXMLNamespaceFixup::Added>* added = fixup_.AddedTo(element);
 
-  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
-       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
-    if (!attr->IsNamespaceDeclaration()) addNode(attr);
-    else if (exclusive_) scope_.push_back({attr->Name().local, attr->NodeValue()});
-    else addDeclaration(attr);
+  for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
+    const TElXMLName& name = fixup_.NameOf(attr);
+    const std::u16string* newValue = fixup_.NewValueOf(attr);
+    if (!attr->IsNamespaceDeclaration()) {
+      addEntry(attr, name, fixup_.UriOf(attr), false, nullptr);
+    } else if (exclusive_) {
+      output_.Bind(Intern(name.local), newValue ? *newValue : attr->NodeValue(), 0);
+    } else if (newValue) {
+      addDeclaration(nullptr, name, *newValue);
+    } else {
+      addDeclaration(attr, name, attr->NodeValue());
+    }
+  }
+  if (added) {
+    for (const TElXMLNamespaceFixup::Added& declaration : *added) {
+      if (exclusive_) output_.Bind(Intern(declaration.name->local), *declaration.value, 0);
+      else addDeclaration(nullptr, *declaration.name, *declaration.value);
+    }
   }
   if (top && !exclusive_) {
-    for (TElXMLDOMAttr* decl : inheritedDeclarations_)
-      if (!element->GetAttributeNode(decl->Name().qualified)) addDeclaration(decl);
+    for (const auto& [prefix, value] : inheritedDeclarations_) {
+      std::u16string qualified = u"xmlns:" + prefix;
+      bool declared = element->GetAttributeNode(qualified) != nullptr;
+      for (std::size_t i = 0; added && !declared && i < added->size(); ++i)
+        declared = (*added)[i].name->qualified == qualified;
+      if (declared) continue;
+      bool drop = superfluous(prefix, value);
+      output_.Bind(Intern(prefix), value, 0);
+      if (drop) continue;
+      Entry entry;
+      entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix) : std::u16string_view(*Keep(u"xmlns:" + prefix));
+      entry.prefix = kXmlnsPrefix;
+      entry.local = prefix;
+      entry.uri = kXmlnsNamespaceURI;
+      entry.declaration = true;
+      entry.text = &value;
+      entries_.push_back(entry);
+    }
   }
   CollectDefaults(element);
-  if (top && !exclusive_) CollectInherited(element);
+  if (top && !exclusive_) CollectInherited();
   if (exclusive_) CollectExclusiveDeclarations(element);
 }
-
 // Attribute defaults of the document type for this element's name that the
 // element does not carry; the first declaration of an attribute binds.
-void TElXMLNodeWriter::CollectDefaults(TElXMLDOMElement* element) {
+void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
   const auto* defaults = doctype_ ? doctype_->DefaultAttributesFor(element->TagName()) : nullptr;
   if (!defaults) return;
   std::unordered_set<std::u16string_view> present;
-  for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
-       attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling()))
-    present.insert(attr->Name().qualified);
+  for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+       attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling()))
+    present.insert(fixup_.NameOf(attr).qualified);
+  if (const auto* added = fixup_.AddedTo(element))
+    for (const TElXMLNamespaceFixup::Added& declaration : *added) present.insert(declaration.name->qualified);
   for (const TElXMLDefaultAttribute* binding : *defaults) {
     const TElXMLDefaultAttribute& def = *binding;
     if (present.count(def.attribute)) continue;
@@ -452,7 +489,7 @@ void TElXMLNodeWriter::CollectDefaults(TElXMLDOMElement* element) {
     entry.local = colon == std::u16string::npos ? entry.name : entry.name.substr(colon + 1);
     entry.declaration = entry.prefix == kXmlnsPrefix || entry.name == kXmlnsPrefix;
     if (!entry.prefix.empty() && !entry.declaration)
-      entry.uri = *Keep(element->GetCurrentNSURI(std::u16string(entry.prefix)));
+      entry.uri = *Keep(std::u16string(fixup_.Scope().Bound(entry.prefix)));
     entry.text = Keep(Resolve(def.value));
     entries_.push_back(entry);
   }
@@ -460,7 +497,7 @@ void TElXMLNodeWriter::CollectDefaults(TElXMLDOMElement* element) {
 
 // xml:base, xml:lang and xml:space in scope above the subtree, where the
 // element has no such attribute (given or by default) of its own.
-void TElXMLNodeWriter::CollectInherited(TElXMLDOMElement*) {
+void TElXMLNodeWriter::CollectInherited() {
   static const std::u16string xmlNamespace = kXmlNamespaceURI;
   for (const auto& [name, value] : inheritedXml_) {
     bool present = false;
@@ -475,30 +512,30 @@ void TElXMLNodeWriter::CollectInherited(TElXMLDOMElement*) {
 // Exclusive form: declare the prefixes the element visibly uses (its own
 // and its attributes') and those of the PrefixList, where the nearest
 // output ancestor did not already render the same binding.
-void TElXMLNodeWriter::CollectExclusiveDeclarations(TElXMLDOMElement* element) {
+void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* element) {
   std::vector<std::u16string_view> prefixes;
   auto want = [&prefixes](std::u16string_view prefix) {
     if (prefix == kXmlPrefix || prefix == kXmlnsPrefix) return;
     if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(prefix);
   };
-  want(element->Name().prefix);
+  want(fixup_.NameOf(element).prefix);
   std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count; ++i)
     if (!entries_[i].declaration && !entries_[i].prefix.empty()) want(entries_[i].prefix);
   for (const std::u16string& prefix : inclusivePrefixes_) want(prefix);
 
   for (std::u16string_view prefix : prefixes) {
-    const Binding* bound = Find(scope_, scope_.size(), prefix);
-    std::u16string value = bound ? bound->value : std::u16string();
+    const TElXMLNamespaceScope::Binding* bound = output_.Nearest(prefix);
+    std::u16string value = bound ? bound->uri : std::u16string();
     if (!prefix.empty() && value.empty()) continue;  // not bound here
-    const Binding* shown = Find(rendered_, renderedFrames_.back(), prefix);
-    bool render = value.empty() ? shown && !shown->value.empty() : !shown || shown->value != value;
+    const TElXMLNamespaceScope::Binding* shown = rendered_.Outer(prefix);
+    bool render = value.empty() ? shown && !shown->uri.empty() : !shown || shown->uri != value;
     if (render) AddDeclarationEntry(prefix, value);
   }
 }
 
 void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value) {
-  rendered_.push_back({prefix, value});
+  rendered_.Bind(Intern(prefix), value, 0);
   Entry entry;
   entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix)
                               : std::u16string_view(*Keep(kXmlnsPrefix + u":" + std::u16string(prefix)));
@@ -511,8 +548,8 @@ void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, const std
 
 // ---- Attribute values and references ----
 
-void TElXMLNodeWriter::WriteAttributeValue(TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode) {
-  for (TElXMLDOMNode* part = attr->FirstChild(); part; part = part->NextSibling()) {
+void TElXMLNodeWriter::WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode) {
+  for (const TElXMLDOMNode* part = attr->FirstChild(); part; part = part->NextSibling()) {
     if (auto* text = part->As<TElXMLDOMCharacterData>())
       AppendEscaped(out_.Text(), text->DataView(), mode);
     else if (auto* ref = part->As<TElXMLDOMEntityReference>())
@@ -538,7 +575,7 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
       AppendHexReference(text, static_cast<char32_t>(code));
     } else {
       std::u16string character;
-      AppendCodePoint(static_cast<char32_t>(code), character);
+      AppendUtf16(character, static_cast<char32_t>(code));
       AppendEscaped(text, character, mode);
     }
     return;
@@ -572,7 +609,7 @@ void TElXMLNodeWriter::ResolveReferences(std::u16string_view text, std::u16strin
     long code = CharacterReferenceCode(name);
     const std::u16string* replacement = nullptr;
     if (IsScalarValue(code)) {
-      AppendCodePoint(static_cast<char32_t>(code), out);
+      AppendUtf16(out, static_cast<char32_t>(code));
     } else if (char16_t predefined = PredefinedEntity(name)) {
       out.push_back(predefined);
     } else if (depth < kMaxEntityDepth && doctype_ &&

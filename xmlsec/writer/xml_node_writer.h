@@ -6,11 +6,14 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "xmlsec/codec/xml_codec.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/dom/xml_namespace_fixup.h"
+#include "xmlsec/dom/xml_namespace_scope.h"
 #include "xmlsec/writer/xml_escape.h"
 
 namespace quelvo {
@@ -67,6 +70,9 @@ bool IsPlainMethod(TElXMLCanonicalizationMethod method);
 bool IsCommentMethod(TElXMLCanonicalizationMethod method);
 bool IsExclusiveMethod(TElXMLCanonicalizationMethod method);
 
+// Writes without changing the tree: declarations that elements made by
+// program need but do not carry are worked out on the side (see
+// TElXMLNamespaceFixup) and written as if they were there.
 class TElXMLNodeWriter {
  public:
   TElXMLNodeWriter(TElXMLOutput& out, TElXMLCanonicalizationMethod method,
@@ -76,9 +82,9 @@ class TElXMLNodeWriter {
   // PrefixList ("#default" for the default namespace).
   void SetExclusive(std::u16string_view prefixList);
   // What the subtree's top element inherits from above it: the nearest
-  // declaration of each prefix and the nearest xml:base, xml:lang and
-  // xml:space (inclusive form only).
-  void SetInherited(std::vector<TElXMLDOMAttr*> declarations,
+  // declaration of each prefix (prefix, value) and the nearest xml:base,
+  // xml:lang and xml:space (name, value).
+  void SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
                     std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes);
 
   // `text` with its character and entity references resolved (attribute
@@ -90,48 +96,45 @@ class TElXMLNodeWriter {
   }
 
   // `node` and everything below it.
-  void WriteTree(TElXMLDOMNode* node);
+  void WriteTree(const TElXMLDOMNode* node);
   // Leaves `node` and its subtree out of what is written (the enveloped
   // signature's own Signature element); the tree is not touched.
   void Exclude(const TElXMLDOMNode* node) { excluded_ = node; }
   // A comment or instruction at the document level, with its line feed.
-  void WriteDocumentLevel(TElXMLDOMNode* node, bool afterDocumentElement);
+  void WriteDocumentLevel(const TElXMLDOMNode* node, bool afterDocumentElement);
   // The children of the document in the writer's mode (no declaration).
-  void WriteDocumentChildren(TElXMLDOMDocument* document);
+  void WriteDocumentChildren(const TElXMLDOMDocument* document);
 
  private:
-  struct Binding {
-    std::u16string_view prefix;
-    std::u16string value;
-  };
   // An attribute to write: a node of the tree, or one made for the writing
-  // (a declared default, an exclusive declaration) with its text in `text`.
+  // (a declared default, a declaration the fix-up adds, an exclusive
+  // declaration) with its text in `text`.
   struct Entry {
-    TElXMLDOMAttr* attr = nullptr;
+    const TElXMLDOMAttr* attr = nullptr;
     std::u16string_view name, prefix, local, uri;
     bool declaration = false;
     const std::u16string* text = nullptr;
   };
 
-  void Open(TElXMLDOMElement* element, bool empty);
-  void Close(TElXMLDOMElement* element);
-  void Leaf(TElXMLDOMNode* node);
+  void Open(const TElXMLDOMElement* element, bool empty);
+  // `empty`: nothing was written inside (the plain form closed the start tag).
+  void Close(const TElXMLDOMElement* element, bool empty);
+  void Leaf(const TElXMLDOMNode* node);
 
-  void OpenPlain(TElXMLDOMElement* element, bool empty);
-  void CollectCanonical(TElXMLDOMElement* element);
-  void CollectDefaults(TElXMLDOMElement* element);
-  void CollectInherited(TElXMLDOMElement* element);
-  void CollectExclusiveDeclarations(TElXMLDOMElement* element);
+  void OpenPlain(const TElXMLDOMElement* element, bool empty);
+  void CollectCanonical(const TElXMLDOMElement* element);
+  void CollectDefaults(const TElXMLDOMElement* element);
+  void CollectInherited();
+  void CollectExclusiveDeclarations(const TElXMLDOMElement* element);
   void AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value);
   const std::u16string* Keep(std::u16string text);
+  // A prefix kept for as long as the writer (scopes hold it).
+  std::u16string_view Intern(std::u16string_view prefix);
 
-  void WriteAttributeValue(TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
+  void WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
   void WriteReference(const TElXMLDOMEntityReference& ref, const TElXMLEscapeMode& mode);
   void WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode);
   void ResolveReferences(std::u16string_view text, std::u16string& out, int depth);
-
-  static const Binding* Find(const std::vector<Binding>& bindings, std::size_t end,
-                             std::u16string_view prefix);
 
   TElXMLOutput& out_;
   TElXMLCanonicalizationMethod method_;
@@ -141,17 +144,20 @@ class TElXMLNodeWriter {
   bool exclusive_ = false;
   std::vector<std::u16string> inclusivePrefixes_;  // "" for "#default"
 
-  TElXMLDOMNode* root_ = nullptr;
+  const TElXMLDOMNode* root_ = nullptr;
   const TElXMLDOMNode* excluded_ = nullptr;
-  std::vector<TElXMLDOMAttr*> inheritedDeclarations_;
-  std::vector<std::pair<std::u16string, std::u16string>> inheritedXml_;  // name, value
+  std::vector<std::pair<std::u16string, std::u16string>> inheritedDeclarations_;  // prefix, value
+  std::vector<std::pair<std::u16string, std::u16string>> inheritedXml_;           // name, value
 
-  // Declarations in scope (inclusive: every ancestor's; exclusive: the
-  // tree's) and, for the exclusive form, those rendered by output ancestors.
-  std::vector<Binding> scope_;
-  std::vector<Binding> rendered_;
-  std::vector<std::size_t> scopeFrames_;
-  std::vector<std::size_t> renderedFrames_;
+  // The names as the namespace fix-up leaves them, and the declarations in
+  // scope in the tree.
+  TElXMLNamespaceFixup fixup_;
+  // Canonical form: the declarations in scope in the output (inclusive: the
+  // output ancestors' and what the top inherits; exclusive: the tree's) and,
+  // for the exclusive form, those rendered by output ancestors.
+  TElXMLNamespaceScope output_;
+  TElXMLNamespaceScope rendered_;
+  std::unordered_set<std::u16string> prefixes_;
 
   std::vector<Entry> entries_;
   std::deque<std::u16string> kept_;  // texts of made entries, per element
