@@ -4,6 +4,7 @@
 
 #include "platform/base64.h"
 #include "platform/crypto/crypto_errors.h"
+#include "platform/crypto/der_element.h"
 #include "platform/crypto/openssl_support.h"
 #include "platform/crypto/pkcs12.h"
 #include "platform/crypto/private_key_impl.h"
@@ -15,46 +16,24 @@ namespace {
 
 constexpr std::size_t kMaxCertificateSize = 32768;
 
-// One DER element: its tag (low-tag-number form) and content, with definite
-// length; false for anything else.
-bool NextElement(std::string_view& in, unsigned char& tag, std::string_view& content, std::string_view& whole) {
-  if (in.size() < 2 || (static_cast<unsigned char>(in[0]) & 0x1F) == 0x1F) return false;
-  tag = static_cast<unsigned char>(in[0]);
-  std::size_t length = static_cast<unsigned char>(in[1]);
-  std::size_t header = 2;
-  if (length & 0x80) {
-    std::size_t bytes = length & 0x7F;
-    if (bytes == 0 || bytes > 4 || in.size() < 2 + bytes) return false;
-    length = 0;
-    for (std::size_t k = 0; k < bytes; ++k) length = length << 8 | static_cast<unsigned char>(in[2 + k]);
-    header += bytes;
-  }
-  if (in.size() - header < length) return false;
-  content = in.substr(header, length);
-  whole = in.substr(0, header + length);
-  in.remove_prefix(header + length);
-  return true;
-}
-
 // The bytes of each element of a SignedData's certificates field, as the
 // bundle holds them; empty when the bundle is not in that plain form.
 std::vector<std::string_view> CertificateBytesOfPkcs7(std::string_view der) {
   std::vector<std::string_view> found;
-  unsigned char tag;
   std::string_view content, whole, rest = der;
-  if (!NextElement(rest, tag, content, whole) || tag != 0x30) return {};
+  if (!NextDerElement(rest, 0x30, content)) return {};
   std::string_view info = content;
-  if (!NextElement(info, tag, content, whole) || tag != 0x06) return {};
-  if (!NextElement(info, tag, content, whole) || tag != 0xA0) return {};
+  if (!NextDerElement(info, 0x06, content) || !NextDerElement(info, 0xA0, content)) return {};
   std::string_view explicit_content = content;
-  if (!NextElement(explicit_content, tag, content, whole) || tag != 0x30) return {};
+  if (!NextDerElement(explicit_content, 0x30, content)) return {};
   std::string_view signed_data = content;
   for (unsigned char expected : {0x02, 0x31, 0x30})
-    if (!NextElement(signed_data, tag, content, whole) || tag != expected) return {};
-  if (!NextElement(signed_data, tag, content, whole) || tag != 0xA0) return {};
+    if (!NextDerElement(signed_data, expected, content)) return {};
+  if (!NextDerElement(signed_data, 0xA0, content)) return {};
   std::string_view certificates = content;
+  unsigned char tag;
   while (!certificates.empty()) {
-    if (!NextElement(certificates, tag, content, whole)) return {};
+    if (!NextDerElement(certificates, tag, content, whole)) return {};
     found.push_back(whole);
   }
   return found;
@@ -200,10 +179,7 @@ TElX509Certificate ReadBase64Certificate(std::string_view utf16le) {
 std::optional<std::string> WritePkcs7Certificates(const TElX509Certificate& certificate) {
   // Written by hand around the certificate's own bytes: an encoder would
   // re-encode the certificate and could change what its signature covers.
-  if (!ParseX509Der(certificate.DER())) {
-    TakeErrors();
-    return std::nullopt;
-  }
+  if (!certificate.parsed()) return std::nullopt;
   static constexpr std::string_view kSignedData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x02", 11);
   static constexpr std::string_view kData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01", 11);
   static constexpr std::string_view kVersion1("\x02\x01\x01", 3);

@@ -1,6 +1,7 @@
 #include "platform/crypto/pkcs12.h"
 
 #include "platform/crypto/crypto_errors.h"
+#include "platform/crypto/der_element.h"
 #include "platform/crypto/openssl_support.h"
 #include "platform/crypto/private_key_impl.h"
 #include "platform/crypto/x509_parse.h"
@@ -30,6 +31,29 @@ std::u16string FriendlyName(const PKCS12_SAFEBAG* bag) {
   return name;
 }
 
+// The certificate bytes a certificate bag holds, as the file holds them:
+// SafeBag ::= SEQUENCE { bagId, [0] EXPLICIT CertBag, ... } and CertBag ::=
+// SEQUENCE { certId, [0] EXPLICIT OCTET STRING }. Writing the bag out again
+// leaves the octets as they came; empty when the bag is not of that form.
+std::string CertBagBytes(const PKCS12_SAFEBAG* bag) {
+  unsigned char* der = nullptr;
+  int size = i2d_PKCS12_SAFEBAG(bag, &der);
+  if (size <= 0) return {};
+  std::string encoded(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size));
+  OPENSSL_free(der);
+  std::string_view rest = encoded, content;
+  if (!NextDerElement(rest, 0x30, content)) return {};
+  std::string_view safe_bag = content;
+  if (!NextDerElement(safe_bag, 0x06, content) || !NextDerElement(safe_bag, 0xA0, content)) return {};
+  std::string_view bag_value = content;
+  if (!NextDerElement(bag_value, 0x30, content)) return {};
+  std::string_view cert_bag = content;
+  if (!NextDerElement(cert_bag, 0x06, content) || !NextDerElement(cert_bag, 0xA0, content)) return {};
+  std::string_view cert_value = content;
+  if (!NextDerElement(cert_value, 0x04, content)) return {};
+  return std::string(content);
+}
+
 bool AddKey(PKCS8_PRIV_KEY_INFO* info, Contents& out) {
   EvpPkeyPtr key(info ? EVP_PKCS82PKEY(info) : nullptr);
   if (!key) return false;
@@ -45,16 +69,18 @@ bool WalkBags(const STACK_OF(PKCS12_SAFEBAG)* bags, Password password, Contents&
     switch (PKCS12_SAFEBAG_get_nid(bag)) {
       case NID_certBag: {
         if (PKCS12_SAFEBAG_get_bag_nid(bag) != NID_x509Certificate) break;
-        X509Ptr x509(PKCS12_SAFEBAG_get1_cert(bag));
-        if (!x509) return false;
-        // The bag holds the certificate's bytes; they are its encoding.
-        const ASN1_TYPE* held = PKCS12_SAFEBAG_get0_bag_obj(bag);
-        std::string_view as_read;
-        if (held && held->type == V_ASN1_OCTET_STRING)
-          as_read = std::string_view(reinterpret_cast<const char*>(held->value.octet_string->data),
-                                     static_cast<std::size_t>(held->value.octet_string->length));
-        out.certificates.push_back(CertificateFromX509(x509.get(), as_read));
-        out.certificates.back().SetFriendlyName(FriendlyName(bag));
+        // The bag holds the certificate's bytes; they are its encoding, and
+        // parsing them once gives the certificate.
+        const std::string as_read = CertBagBytes(bag);
+        std::optional<TElX509Certificate> certificate;
+        if (!as_read.empty()) certificate = TElX509Certificate::TryFromDer(as_read);
+        if (!certificate) {
+          X509Ptr x509(PKCS12_SAFEBAG_get1_cert(bag));
+          if (!x509) return false;
+          certificate = CertificateFromX509(x509.get(), as_read);
+        }
+        certificate->SetFriendlyName(FriendlyName(bag));
+        out.certificates.push_back(std::move(*certificate));
         break;
       }
       case NID_keyBag:
@@ -110,16 +136,12 @@ std::optional<Password> CheckIntegrity(PKCS12* p12, std::string_view password) {
   return std::nullopt;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
-  X509_NAME* na = d2i_X509_NAME(nullptr, &pa, static_cast<long>(a.size()));
-  X509_NAME* nb = d2i_X509_NAME(nullptr, &pb, static_cast<long>(b.size()));
-  bool same = na && nb && X509_NAME_cmp(na, nb) == 0;
-  X509_NAME_free(na);
-  X509_NAME_free(nb);
-  return same;
+// Whether `issuer`'s subject is `subject`'s issuer, as names compare.
+bool Issues(const TElX509Certificate& issuer, const TElX509Certificate& subject) {
+  if (issuer.SubjectNameDer() == subject.IssuerNameDer()) return true;
+  if (!issuer.parsed() || !subject.parsed()) return false;
+  return X509_NAME_cmp(X509_get_subject_name(issuer.parsed()->x509.get()),
+                       X509_get_issuer_name(subject.parsed()->x509.get())) == 0;
 }
 
 }  // namespace
@@ -147,7 +169,7 @@ std::size_t SelectPkcs12Certificate(const std::vector<TElX509Certificate>& certi
   const std::size_t n = certificates.size();
   if (n <= 1) return 0;
   auto issues = [&](std::size_t issuer, std::size_t subject) {
-    return SameName(certificates[issuer].SubjectNameDer(), certificates[subject].IssuerNameDer());
+    return Issues(certificates[issuer], certificates[subject]);
   };
   auto first = [&](auto&& accept) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < n; ++i)

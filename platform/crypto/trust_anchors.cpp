@@ -32,7 +32,7 @@ std::vector<TElX509Certificate> PemCertificates(const std::string& path) {
 }
 
 X509Ptr ToX509(const TElX509Certificate& certificate) {
-  X509Ptr x509 = ParseX509Der(certificate.DER());
+  X509Ptr x509 = SharedX509(certificate);
   if (!x509) RaiseOpenSslError("Invalid certificate data");
   return x509;
 }

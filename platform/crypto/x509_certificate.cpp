@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/crypto/openssl_support.h"
+#include "platform/crypto/private_key_impl.h"
 #include "platform/crypto/x509_parse.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
@@ -119,10 +120,21 @@ X509Ptr ParseX509Der(std::string_view der) {
 TElX509Certificate CertificateFromX509(const X509* x509, std::string_view asRead) {
   if (!asRead.empty()) {
     X509Ptr parsed = ParseX509Der(asRead);
-    if (parsed && X509_cmp(parsed.get(), x509) == 0) return TElX509Certificate::FromDer(asRead);
+    if (parsed && X509_cmp(parsed.get(), x509) == 0) {
+      auto shared = std::make_shared<const TElX509Certificate::Parsed>(std::move(parsed));
+      if (auto cert = TElX509Certificate::FromParsed(std::move(shared), asRead)) return std::move(*cert);
+      throw Exception("Invalid certificate data");
+    }
     TakeErrors();
   }
   return TElX509Certificate::FromDer(Encode(x509, i2d_X509));
+}
+
+X509Ptr SharedX509(const TElX509Certificate& certificate) {
+  if (!certificate.parsed()) return nullptr;
+  X509* x509 = certificate.parsed()->x509.get();
+  X509_up_ref(x509);
+  return X509Ptr(x509);
 }
 
 }  // namespace crypto_detail
@@ -138,10 +150,15 @@ std::optional<TElX509Certificate> TElX509Certificate::TryFromDer(std::string_vie
     TakeErrors();
     return std::nullopt;
   }
+  return FromParsed(std::make_shared<const Parsed>(std::move(x509)), der);
+}
+
+std::optional<TElX509Certificate> TElX509Certificate::FromParsed(std::shared_ptr<const Parsed> parsed,
+                                                                 std::string_view der) {
   TElX509Certificate cert;
   try {
     cert.der_ = std::string(der);
-    const X509* x = x509.get();
+    const X509* x = parsed->x509.get();
     cert.subject_ = ReadName(X509_get_subject_name(x));
     cert.issuer_ = ReadName(X509_get_issuer_name(x));
     cert.subject_der_ = Encode(X509_get_subject_name(x), i2d_X509_NAME);
@@ -156,6 +173,7 @@ std::optional<TElX509Certificate> TElX509Certificate::TryFromDer(std::string_vie
     TakeErrors();
     return std::nullopt;
   }
+  cert.parsed_ = std::move(parsed);
   return cert;
 }
 
@@ -167,7 +185,12 @@ std::u16string TElX509Certificate::LastValue(const std::vector<NameAttribute>& n
 }
 
 bool TElX509Certificate::AttachKeyIfMatching(const PrivateKey& key) {
-  if (IsEmpty() || !key.MatchesPublicKey(spki_)) return false;
+  if (!parsed_) return false;
+  // The public key was decoded with the certificate; OpenSSL keeps it.
+  const EVP_PKEY* public_key = X509_get0_pubkey(parsed_->x509.get());
+  bool match = public_key && EVP_PKEY_eq(public_key, key.impl().key.get()) == 1;
+  TakeErrors();
+  if (!match) return false;
   key_ = key;
   return true;
 }

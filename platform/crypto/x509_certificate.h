@@ -2,6 +2,7 @@
 // validity, and the private key and store properties that came with it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,13 @@ namespace quelvo {
 // A certificate time as written in the certificate (UTC, whole seconds).
 using CertificateTime = CivilTime;
 
+// Parsed once when read: copies share the parsed form, so key matching, name
+// comparison and later checks use it instead of decoding the DER again.
 class TElX509Certificate {
  public:
+  struct Parsed;  // the OpenSSL certificate; defined for the crypto files only
+
+
   struct NameAttribute {
     std::string oid;        // dotted, e.g. "2.5.4.3"
     int stringType = 0;     // ASN.1 tag of the value (12 UTF8String, 19 PrintableString, ...)
@@ -29,6 +35,10 @@ class TElX509Certificate {
   // data" when the bytes are not exactly one certificate.
   static TElX509Certificate FromDer(std::string_view der);
   static std::optional<TElX509Certificate> TryFromDer(std::string_view der);
+  // From a certificate already parsed from exactly `der` (only the crypto
+  // files can make one); nullopt when one of its fields does not read.
+  static std::optional<TElX509Certificate> FromParsed(std::shared_ptr<const Parsed> parsed,
+                                                      std::string_view der);
 
   bool IsEmpty() const { return der_.empty(); }
   const std::string& DER() const { return der_; }
@@ -56,6 +66,8 @@ class TElX509Certificate {
   void SetKey(std::optional<PrivateKey> key) { key_ = std::move(key); }
   // Attaches `key` when it pairs with this certificate's public key.
   bool AttachKeyIfMatching(const PrivateKey& key);
+  // Null for an empty certificate.
+  const Parsed* parsed() const { return parsed_.get(); }
 
   // The friendly name a certificate store keeps for it (empty elsewhere).
   const std::u16string& FriendlyName() const { return friendly_name_; }
@@ -74,6 +86,7 @@ class TElX509Certificate {
   std::string public_key_algorithm_;
   std::optional<PrivateKey> key_;
   std::u16string friendly_name_;
+  std::shared_ptr<const Parsed> parsed_;
 };
 
 }  // namespace quelvo
