@@ -5,14 +5,15 @@
 namespace quelvo {
 
 std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // Never more units than bytes: written in place, cut to size at the end.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
     unsigned char b = *p;
     if (b < 0x80) {
-      out.push_back(b);
+      *o++ = b;
       ++p;
       continue;
     }
@@ -30,9 +31,15 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    AppendUtf16(out, cp);
+    if (cp < 0x10000) {
+      *o++ = static_cast<char16_t>(cp);
+    } else {
+      *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
     p += extra + 1;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
