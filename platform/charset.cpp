@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/unicode.h"
+
 namespace quelvo {
 namespace {
 
@@ -181,15 +183,8 @@ std::string SingleByteCharset::Encode(std::u16string_view text, char substitute)
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (ascii_compatible_) {
-      // Runs of ASCII, most of any text, are narrowed in one step.
-      std::size_t run = i;
-      while (run < text.size() && text[run] < 0x80) ++run;
-      if (run > i) {
-        std::size_t at = out.size();
-        out.resize(at + (run - i));
-        for (char* p = out.data() + at; i < run; ++i) *p++ = static_cast<char>(text[i]);
-        if (i == text.size()) break;
-      }
+      i = AppendAsciiRun(out, text, i);
+      if (i == text.size()) break;
     }
     char16_t c = text[i];
     unsigned char b;

@@ -85,17 +85,20 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::size_t AppendAsciiRun(std::string& out, std::u16string_view text, std::size_t from) {
+  std::size_t end = from;
+  while (end < text.size() && text[end] < 0x80) ++end;
+  if (end == from) return from;
+  std::size_t at = out.size();
+  out.resize(at + (end - from));
+  for (char* p = out.data() + at; from < end; ++from) *p++ = static_cast<char>(text[from]);
+  return end;
+}
+
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    // Runs of ASCII, most of any document, are copied in one step.
-    std::size_t run = i;
-    while (run < text.size() && text[run] < 0x80) ++run;
-    if (run > i) {
-      std::size_t at = out.size();
-      out.resize(at + (run - i));
-      for (char* p = out.data() + at; i < run; ++i) *p++ = static_cast<char>(text[i]);
-      if (i == text.size()) break;
-    }
+    i = AppendAsciiRun(out, text, i);
+    if (i == text.size()) break;
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

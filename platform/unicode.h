@@ -17,6 +17,10 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view text);
 // Appends the UTF-8 form of `text`, as Utf16ToUtf8 gives it, to `out`.
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
+// Appends the run of ASCII characters of `text` that starts at `from`, one
+// byte each, in one step (runs of ASCII are most of any document); returns
+// where the run ends.
+std::size_t AppendAsciiRun(std::string& out, std::u16string_view text, std::size_t from);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 // Appends the UTF-16 form of one code point (a surrogate pair above U+FFFF).

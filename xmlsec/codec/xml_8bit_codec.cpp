@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/unicode.h"
 #include "xmlsec/codec/xml_codec.h"
 
 namespace quelvo {
@@ -24,15 +25,8 @@ void TElXML8BitCodec::Encode(std::u16string_view text, std::string& out) {
   out.reserve(out.size() + text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!fPendingHigh && fCharset->IsAsciiCompatible()) {
-      // Runs of ASCII, the bulk of most documents, are narrowed in one go.
-      std::size_t run = i;
-      while (run < text.size() && text[run] < 0x80) ++run;
-      if (run > i) {
-        std::size_t at = out.size();
-        out.resize(at + (run - i));
-        for (char* p = out.data() + at; i < run; ++i) *p++ = static_cast<char>(text[i]);
-        if (i == text.size()) break;
-      }
+      i = AppendAsciiRun(out, text, i);
+      if (i == text.size()) break;
     }
     char16_t c = text[i];
     if (fPendingHigh) {

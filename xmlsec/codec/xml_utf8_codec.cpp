@@ -68,15 +68,9 @@ void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
   out.reserve(out.size() + text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    // Runs of ASCII, the bulk of most documents, are copied in one go.
-    std::size_t run = i;
-    while (!fPendingHigh && run < text.size() && text[run] < 0x80) ++run;
-    if (run > i) {
-      std::size_t at = out.size();
-      out.resize(at + (run - i));
-      for (std::size_t k = i; k < run; ++k) out[at++] = static_cast<char>(text[k]);
-      i = run;
-      continue;
+    if (!fPendingHigh) {
+      i = AppendAsciiRun(out, text, i);
+      if (i == text.size()) break;
     }
     char16_t c = text[i++];
     if (fPendingHigh) {
