@@ -50,7 +50,7 @@ check_error "syntax error" \
   "XML parse error at position 10 (0xA): TElXMLDOMElement: closing tag name mismatch: [b] vs [a]" "$work/bad.xml"
 check_error "missing file" "Cannot open file \"$work/none.xml\". No such file or directory" "$work/none.xml"
 check_error "unknown method" "c14n: unknown method xcmFoo" --method xcmFoo "$work/bare.xml"
-check_error "no such element" "c14n: no element z" --element z "$work/bare.xml"
+check_error "no such element" "c14n: no element z" --default-encoding ISO-8859-1 --element z "$work/bare.xml"
 
 [ "$failures" -eq 0 ] && echo "c14n_tool: all passed"
 exit "$failures"

@@ -75,12 +75,19 @@ TEST(SoapMessage, LoadRejectsWhatIsNoEnvelope) {
       {"<e:Envelope xmlns:e='urn:other'/>", "EElXMLSOAPError: Invalid XML element."},
       {"<Envelope/>", "EElXMLSOAPError: Invalid XML element."},
       {"<s:Envelop xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'/>", "EElXMLSOAPError: Invalid XML element."},
-      {"<!-- nothing -->", "EElXMLSOAPError: No XML element available."},
   };
   for (const auto& [xml, error] : cases) {
     auto document = Load(xml);
     TElXMLSOAPMessage message;
     EXPECT_EQ(Failure([&] { message.LoadFromXML(document.get()); }), error) << xml;
+    EXPECT_FALSE(message.Envelope());
+  }
+  {
+    // A document without element (none loads, but one can be built).
+    TElXMLDOMDocument document;
+    document.AppendChild(document.CreateComment(u" nothing "));
+    TElXMLSOAPMessage message;
+    EXPECT_EQ(Failure([&] { message.LoadFromXML(&document); }), "EElXMLSOAPError: No XML element available.");
     EXPECT_FALSE(message.Envelope());
   }
   TElXMLSOAPMessage message;

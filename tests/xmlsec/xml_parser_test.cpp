@@ -24,24 +24,24 @@ TEST(XmlParser, ReadsTheTreeAsWritten) {
   const ReadCase cases[] = {
       {"declaration, CR LF, quotes, references", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a x='1' b=\"&#233;\">T&amp;<c/></a>",
        u"ISO-8859-1", true, "\"\\n\",a @x='1' @b=\"&#233;\"(\"T\",&amp;,c)"},
-      {"whitespace text and a second top-level element", "<a> <b/>\t</a>\n<c/>", u"", true,
-       "a(\" \",b,\"\t\"),\"\\n\",c"},
-      {"input ending inside elements", "<a><b>text", u"", true, "a(b(\"text\"))"},
+      {"whitespace text inside and after the element", "<a> <b/>\t</a>\n<?c?>", u"", true,
+       "a(\" \",b,\"\t\"),\"\\n\",<?c?>"},
       {"line ends normalised", "<a>x\r\ny\rz\r</a>", u"", true, "a(\"x\\ny\\nz\\n\")"},
       {"line ends kept", "<a>x\r\ny\rz</a>", u"", false, "a(\"x\\r\\ny\\rz\")"},
-      {"attribute values are not normalised", "<a v=\"x\ty\nz<\"/>", u"", true, "a @v=\"x\ty\\nz<\""},
-      {"a repeated attribute keeps the first place", "<a x=\"1\" y=\"2\" x='3'/>", u"", true, "a @x='3' @y=\"2\""},
+      {"attribute values are not normalised", "<a v=\"x\ty\nz>\"/>", u"", true, "a @v=\"x\ty\\nz>\""},
+      {"an instruction named like the declaration comes first", "<?xml-stylesheet href='a'?><a/>", u"", true,
+       "<?xml-stylesheet href='a'?>,a"},
       {"namespaces resolved from declarations in scope",
        "<p:a xmlns:p=\"urn:p\" p:x=\"1\" y=\"2\"><b xmlns=\"urn:d\"><p:c/><d xmlns=\"\"/></b></p:a>", u"", true,
        "p:a{urn:p} @xmlns:p=\"urn:p\" @p:x{urn:p}=\"1\" @y=\"2\"(b{urn:d} @xmlns:=\"urn:d\"(p:c{urn:p},d @xmlns:=\"\"))"},
       {"the xml prefix is always bound", "<a xml:lang=\"es\"/>", u"", true,
        "a @xml:lang{http://www.w3.org/XML/1998/namespace}=\"es\""},
-      {"references stay unresolved", "<a v=\"&lt;&#x3C;\">&#xE9;&#233;&ent;</a>", u"", true,
-       "a @v=\"&lt;&#x3C;\"(&#xE9;,&#233;,&ent;)"},
+      {"references stay unresolved", "<!DOCTYPE a [<!ENTITY ent 'v'>]><a v=\"&lt;&#x3C;\">&#xE9;&#233;&ent;</a>",
+       u"", true, "<!DOCTYPE a>,a @v=\"&lt;&#x3C;\"(&#xE9;,&#233;,&ent;)"},
       {"comments, instructions and CDATA at both levels", "<!--c--><?pi  x?><a><![CDATA[<&>]]><!--i--></a><!--d-->",
        u"", true, "<!--c-->,<?pi  x?>,a(<![CDATA[<&>]]>,<!--i-->),<!--d-->"},
-      {"names may start with digits and combining marks", "<1a \xCC\x80" "b=\"\"/>", u"utf-8", true,
-       "1a @\xCC\x80" "b=\"\""},
+      {"names of XML 1.0, Fifth Edition", "<\xE1\xBC\x80" "a\xCC\x80 _\xE2\x80\xBF-1=\"\"/>", u"utf-8", true,
+       "\xE1\xBC\x80" "a\xCC\x80 @_\xE2\x80\xBF-1=\"\""},
       {"document type with internal subset", "<!DOCTYPE a [<!ENTITY e \"v\"> ]><a>&e;</a>", u"", true,
        "<!DOCTYPE a>,a(&e;)"},
   };
@@ -171,7 +171,8 @@ TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
        "XML parse error at position 31 (0x1F): ParseStartUp: expected letter (A-Z,a-z)"},
       {"<?xml version \"1.0\"?>", "XML parse error at position 15 (0xF): ParseStartUp: \"=\" expected"},
       {"<?xml version=1.0?>", "XML parse error at position 15 (0xF): ParseStartUp: quote expected"},
-      {"<?xml-stylesheet href=\"a\"?><a/>", "XML parse error at position 6 (0x6): got unexpected string instead of 'version'"},
+      {"<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>",
+       "XML parse error at position 20 (0x14): ParseStartUp: white space expected"},
       {"<?xml version=\"1.0\" ?<a/>", "XML parse error at position 21 (0x15): got unexpected string instead of '?>'"},
       {" <?xml version=\"1.0\"?><a/>", "XML parse error at position 23 (0x17): you can't use \"<?xml\" here"},
       {"<a><?xml version=\"1.0\"?></a>", "XML parse error at position 25 (0x19): you can't use \"<?xml\" here"},
@@ -203,6 +204,21 @@ TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
       {"<:a/>", "XML parse error at position 4 (0x4): TElXMLDOMElement: not a qualified name: [:a]"},
       {"<a x=\"\"y=\"\"/>", "XML parse error at position 8 (0x8): TElXMLDOMElement: white space expected before an attribute"},
       {"<?a?b?><a/>", "XML parse error at position 8 (0x8): TElXMLDOMDocument: parsing error"},
+      // What XML 1.0 and Namespaces in XML do not allow.
+      {"", "XML parse error at position 0 (0x0): TElXMLDOMDocument: document element expected"},
+      {"<a/><b/>", "XML parse error at position 5 (0x5): TElXMLDOMDocument: only one document element is allowed"},
+      {"<a/><!DOCTYPE a>", "XML parse error at position 5 (0x5): TElXMLDOMDocument: DTD after the document element"},
+      {"<a><b>text", "XML parse error at position 10 (0xA): TElXMLDOMElement: elements not closed: [a, b]"},
+      {"<a x=\"1\" y=\"2\" x='3'/>", "XML parse error at position 21 (0x15): TElXMLDOMAttr: duplicate attribute [x]"},
+      {"<a v=\"<\"/>", "XML parse error at position 7 (0x7): TElXMLDOMAttr: '<' in an attribute value"},
+      {"<p:a/>", "XML parse error at position 6 (0x6): TElXMLDOMElement: undeclared namespace prefix [p]"},
+      {"<a p:x=\"1\"/>", "XML parse error at position 12 (0xC): TElXMLDOMElement: undeclared namespace prefix [p]"},
+      {"<a xmlns:p=\"\"/>", "XML parse error at position 14 (0xE): TElXMLDOMAttr: a prefix cannot be bound to the empty name"},
+      {"<a>&nbsp;</a>", "XML parse error at position 9 (0x9): TElXMLDOMEntityReference: undefined entity [nbsp]"},
+      {"<a>&#0;</a>", "XML parse error at position 7 (0x7): TElXMLDOMEntityReference: not a character"},
+      {"<a>x\x01</a>", "XML parse error at position 6 (0x6): TElXMLDOMDocument: invalid character"},
+      {"<1a/>", "XML parse error at position 2 (0x2): TElXMLDOMDocument: parsing error"},
+      {"<?XML x?><a/>", "XML parse error at position 10 (0xA): you can't use \"<?xml\" here"},
   };
   for (const ErrorCase& c : cases)
     EXPECT_EQ(Failure([&] { Load(c.input); }), "EXMLDOMSyntax: " + c.message) << c.input;
@@ -270,8 +286,8 @@ TEST(XmlParser, SurvivesHostileShapes) {
   EXPECT_EQ(doc->DocumentElement()->LastChild(), copy);
   doc.reset();
 
-  auto truncated = Load(deep.substr(0, depth * 3));
-  EXPECT_EQ(truncated->DocumentElement()->NodeName(), u"d");
+  EXPECT_NE(Failure([&] { Load(deep.substr(0, depth * 3)); }).find("TElXMLDOMElement: elements not closed: [d, d,"),
+            std::string::npos);
 
   std::string long_name(1 << 20, 'n');
   auto named = Load("<" + long_name + " v=\"" + std::string(1 << 20, 'v') + "\"/>");
@@ -280,10 +296,11 @@ TEST(XmlParser, SurvivesHostileShapes) {
 
   std::string many = "<a";
   for (int i = 0; i < 20000; ++i) many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-  many += " a7=\"again\"/>";
-  auto wide = Load(many);
+  auto wide = Load(many + "/>");
   EXPECT_EQ(wide->DocumentElement()->Attributes().Length(), 20000);
-  EXPECT_EQ(wide->DocumentElement()->GetAttribute(u"a7"), u"again");
+  EXPECT_EQ(wide->DocumentElement()->GetAttribute(u"a7"), u"7");
+  // A repeated name is found behind a long list too.
+  EXPECT_NE(Failure([&] { Load(many + " a7=\"again\"/>"); }).find("duplicate attribute [a7]"), std::string::npos);
 }
 
 TEST(XmlParser, EveryTruncationEndsInATreeOrAnError) {

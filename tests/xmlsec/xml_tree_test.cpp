@@ -104,7 +104,7 @@ TEST(XmlTree, FindsNodesByExactNameAtTheRequestedDepth) {
 }
 
 TEST(XmlTree, CopiesNodesWithTheirAttributes) {
-  auto doc = Load("<r><a x='1' y=\"&amp;\">t<b/>&e;<!--c--></a></r>");
+  auto doc = Load("<!DOCTYPE r [<!ENTITY e 'v'>]><r><a x='1' y=\"&amp;\">t<b/>&e;<!--c--></a></r>");
   TElXMLDOMElement* a = doc->DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
   a->SetAttribute(u"z", u"set");
   auto* deep = a->CloneNode(true)->As<TElXMLDOMElement>();
@@ -121,16 +121,16 @@ TEST(XmlTree, CopiesNodesWithTheirAttributes) {
 }
 
 TEST(XmlTree, SetsAttributesByNameAndNamespace) {
-  auto doc = Load("<r xmlns:p=\"urn:p\" a=\"1\" p:b=\"2\" v=\"x&amp;&#65;&#x42;&e;\"/>");
+  auto doc = Load("<!DOCTYPE r [<!ENTITY e 'v'>]><r xmlns:p=\"urn:p\" a=\"1\" p:b=\"2\" v=\"x&amp;&#65;&#x42;&e;\"/>");
   TElXMLDOMElement* r = doc->DocumentElement();
-  EXPECT_EQ(r->GetAttribute(u"v"), u"x&AB&e;");
+  EXPECT_EQ(r->GetAttribute(u"v"), u"x&ABv");
   EXPECT_EQ(r->GetAttributeNS(u"urn:p", u"b"), u"2");
   r->SetAttribute(u"a", u"one");
   r->SetAttribute(u"q:c", u"3");  // a new attribute keeps the whole name as local name
   r->SetAttributeNS(u"urn:p", u"p:b", u"two");
   r->SetAttributeNS(u"", u"xmlns:p", u"urn:p");  // an existing declaration is updated, not repeated
   EXPECT_EQ(Picture(doc.get()),
-            "r @xmlns:p=\"urn:p\" @a=\"one\" @p:b{urn:p}=\"two\" @v=\"x&amp;&#65;&#x42;&e;\" @q:c=\"3\"");
+            "<!DOCTYPE r>,r @xmlns:p=\"urn:p\" @a=\"one\" @p:b{urn:p}=\"two\" @v=\"x&amp;&#65;&#x42;&e;\" @q:c=\"3\"");
   EXPECT_EQ(r->GetAttributeNode(u"q:c")->LocalName(), u"q:c");
   EXPECT_TRUE(r->GetAttributeNode(u"a")->Specified());
   EXPECT_FALSE(r->GetAttributeNode(u"v")->Specified());

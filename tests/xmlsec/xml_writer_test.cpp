@@ -117,8 +117,6 @@ TEST(XmlWriter, WholeDocumentBytes) {
       {"instruction data after one space", "<a><?pi \t\n data  ?></a>", xcmCanon, kBom + "<a><?pi data  ?></a>"},
       {"instruction data after one space, plain", "<?pi   d?><a><?pi   ?></a>", xcmNone,
        kBom + "<?pi d?><a><?pi?></a>"},
-      {"second top-level element kept", "<a/><b/>", xcmCanon, kBom + "<a></a><b></b>"},
-      {"input ending inside an element", "<a><b>text", xcmCanon, kBom + "<a><b>text</b></a>"},
       {"characters the charset lacks", "<a>\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80</a>", xcmCanon,
        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<a>?\xE9?</a>", u"ISO-8859-1"},
       {"document type and internal entities",

@@ -1,5 +1,5 @@
-// The character classes of XML 1.0 (Second Edition) Appendix B, as used for
-// names: letters, digits, combining characters and extenders.
+// The name characters of XML 1.0 (Fifth Edition): which characters may
+// start a name and which may continue one.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@ namespace quelvo {
 
 class TElXMLNameChars {
  public:
-  // A letter, digit, "_", ":", combining character or extender.
+  // A letter, "_", ":" or another NameStartChar.
   static bool IsNameStart(char16_t c) { return Test(Tables().start, c); }
-  // A name-start character, "." or "-".
+  // A name-start character, a digit, "." or "-", or another NameChar.
   static bool IsNameChar(char16_t c) { return Test(Tables().name, c); }
 
   // The bit tables themselves, for loops that test many characters.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/unicode.h"
+#include "xmlsec/codec/xml_codec.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_dtd_reader.h"
 #include "xmlsec/xml_errors.h"
@@ -11,7 +12,6 @@
 namespace quelvo {
 namespace {
 
-constexpr char kParsingError[] = "TElXMLDOMDocument: parsing error";
 // Attribute lists longer than this get a hash set for the duplicate check.
 constexpr std::size_t kLinearAttributeCheck = 16;
 // Deeper documents are refused: no invoice comes near it, and the namespace
@@ -30,7 +30,6 @@ bool AllBlank(std::u16string_view text) {
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -60,18 +59,62 @@ TElXMLParser::TElXMLParser(TElXMLDOMDocument& doc, TStream& stream, const std::u
   xml_uri_ = arena_.Uri(kXmlNamespaceURI);
 }
 
+TElXMLParser::TElXMLParser(TElXMLDOMDocument& doc, std::u16string_view text, const TElXMLTextParseOptions& options)
+    : doc_(doc), arena_(doc.Arena()), chars_(TElXMLNameChars::Tables()) {
+  text_stream_ = std::make_unique<TBytesViewStream>(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)));
+  text_input_ = true;
+  codec_from_signature_ = true;  // the text is what it is, whatever its declaration names
+  drop_blank_text_ = options.dropBlankText;
+  spans_ = options.spans;
+  expansion_budget_ = ExpansionBudget(static_cast<std::int64_t>(text.size() * sizeof(char16_t)));
+  const int skip = !text.empty() && text[0] == 0xFEFF ? 2 : 0;
+  in_ = std::make_unique<TElXMLInput>(*text_stream_, std::make_unique<TElXMLUnicodeCodec>(), skip, true);
+  empty_uri_ = arena_.Uri(u"");
+  xml_uri_ = arena_.Uri(kXmlNamespaceURI);
+}
+
 TElXMLParser::~TElXMLParser() = default;
 
 std::size_t TElXMLParser::ExpansionBudget(std::int64_t inputBytes) {
   return 1000000 + 10 * static_cast<std::size_t>(std::max<std::int64_t>(inputBytes, 0));
 }
 
-void TElXMLParser::Fail(const std::string& message) { Fail(message, in_->PositionAfterCurrent()); }
-
-void TElXMLParser::Fail(const std::string& message, std::int64_t position) {
+void TElXMLParser::Fail(TElXMLParseError error, std::u16string_view first, std::u16string_view second) {
+  const std::int64_t position = in_->PositionAfterCurrent();
+  const std::string message = EngineParseMessage(error, first, second);
+  failure_reason_ = ComponentParseReason(error, first, second);
+  if (text_input_) {
+    // Inside a replacement text the reference itself is where it failed.
+    if (!suspended_.empty()) in_ = std::move(suspended_.front());
+    failure_index_ = SourceIndex();
+  }
   char hex[32];
   std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(position));
   throw EXMLDOMSyntax("XML parse error at position " + std::to_string(position) + " (0x" + hex + "): " + message);
+}
+
+std::uint32_t TElXMLParser::SourceIndex() {
+  // Text parsing reads two bytes per character; positions are byte ends.
+  if (in_->AtEnd()) return static_cast<std::uint32_t>(in_->PositionAfterCurrent() / 2);
+  return static_cast<std::uint32_t>(in_->PositionAfterCurrent() / 2 - 1);
+}
+
+void TElXMLParser::OpenSpan(TElXMLDOMNode* node, std::uint32_t begin) {
+  spans_->push_back({node, begin, 0, 0, 0, 0});
+}
+
+void TElXMLParser::CloseSpan(std::size_t span) {
+  TElXMLSourceSpan& s = (*spans_)[span];
+  s.end = SourceIndex();
+  if (s.contentBegin == 0) s.contentBegin = s.end;
+  if (s.contentEnd == 0) s.contentEnd = s.end;
+  s.next = static_cast<std::uint32_t>(spans_->size());
+}
+
+void TElXMLParser::CheckCharacters(std::u16string_view text) {
+  for (char16_t c : text)
+    if (!IsXmlCharacter(c)) Fail(c == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
 }
 
 // ---- scanning ----
@@ -142,72 +185,87 @@ void TElXMLParser::Parse() {
   doc_.FOriginalEncoding.clear();
   doc_.FStandAlone = -1;
   doc_.fExpandedEntityCharacters = 0;
-  if (in_->LookingAt(u"<?xml")) ParseDeclaration();
+  // "<?xml-stylesheet" and the like are instructions, not the declaration.
+  if (in_->LookingAt(u"<?xml") && in_->Ensure(6) && IsBlank(in_->Data()[in_->Cur() + 5])) ParseDeclaration();
   TElXMLInput& in = *in_;
+  bool seen_element = false;
   while (!in.AtEnd()) {
     char16_t c = Current();
     if (c == u'<') {
       if (in.LookingAt(u"<!DOCTYPE")) {
+        if (seen_element) Fail(TElXMLParseError::kDocumentTypeAfterElement);
         ParseDocumentType();
       } else if (in.LookingAt(u"<?")) {
         ReadInstruction(&doc_);
       } else if (in.LookingAt(u"<!--")) {
         ReadComment(&doc_);
       } else {
+        if (seen_element) Fail(TElXMLParseError::kSecondDocumentElement);
         ParseElementTree();
+        seen_element = true;
       }
     } else if (IsBlank(c)) {
-      ReadText(&doc_);
+      if (text_input_)
+        SkipBlanks();  // the component keeps no white space outside the document element
+      else
+        ReadText(&doc_);
     } else {
-      Fail("TElXMLDOMDocument: element expected");
+      Fail(TElXMLParseError::kElementExpected);
     }
   }
+  if (!seen_element) Fail(TElXMLParseError::kNoDocumentElement);
 }
 
 void TElXMLParser::ParseDeclaration() {
   TElXMLInput& in = *in_;
   in.Advance(5);
-  auto expect_word = [&](std::u16string_view word) {
-    if (!in.LookingAt(word)) Fail("got unexpected string instead of '" + Narrow(word) + "'");
-    in.Advance(word.size());
-  };
   auto read_quote = [&] {
-    if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail("ParseStartUp: quote expected");
+    if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail(TElXMLParseError::kDeclarationQuote);
     char16_t quote = Current();
     in.Advance();
     return quote;
   };
   auto expect_equals = [&] {
     SkipBlanks();
-    if (in.AtEnd() || Current() != u'=') Fail("ParseStartUp: \"=\" expected");
+    if (in.AtEnd() || Current() != u'=') Fail(TElXMLParseError::kDeclarationEquals);
     in.Advance();
     SkipBlanks();
   };
   auto close_quote = [&](char16_t quote) {
-    if (in.AtEnd() || Current() != quote) Fail("got unexpected string instead of '" + Narrow({&quote, 1}) + "'");
+    if (in.AtEnd() || Current() != quote) Fail(TElXMLParseError::kDeclarationValue, {&quote, 1});
     in.Advance();
+  };
+  // Each pseudo-attribute after the first needs white space before it.
+  bool blank = false;
+  auto next_word = [&](std::u16string_view word) {
+    if (!in.LookingAt(word)) return false;
+    if (!blank) Fail(TElXMLParseError::kDeclarationBlank);
+    in.Advance(word.size());
+    return true;
   };
 
   SkipBlanks();
-  expect_word(u"version");
+  if (!in.LookingAt(u"version")) Fail(TElXMLParseError::kDeclarationVersion);
+  in.Advance(7);
   expect_equals();
   char16_t quote = read_quote();
   std::u16string version(ScanRun([](char16_t c) {
     return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'.' || c == u'-' || c == u'_' || c == u':');
   }));
+  if (version.empty()) Fail(TElXMLParseError::kDeclarationValue, {&quote, 1});
   close_quote(quote);
   doc_.FXMLVersion = version;
+  blank = SkipBlanks();
 
-  SkipBlanks();
-  if (in.LookingAt(u"encoding")) {
-    in.Advance(8);
+  if (next_word(u"encoding")) {
     expect_equals();
     quote = read_quote();
-    if (in.AtEnd() || !IsAsciiLetter(Current())) Fail("ParseStartUp: expected letter (A-Z,a-z)");
+    if (in.AtEnd() || !IsAsciiLetter(Current())) Fail(TElXMLParseError::kDeclarationEncoding);
     std::u16string name(ScanRun([](char16_t c) {
       return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'.' || c == u'-' || c == u'_');
     }));
     close_quote(quote);
+    blank = SkipBlanks();
     doc_.FOriginalEncoding = name;
     // A declared encoding overrides the default; a byte order mark (or
     // UTF-16 recognised from the first bytes) is stronger.
@@ -215,9 +273,7 @@ void TElXMLParser::ParseDeclaration() {
       in.SwitchCodec(TElXMLCodec::GetCodec(name));
   }
 
-  SkipBlanks();
-  if (in.LookingAt(u"standalone")) {
-    in.Advance(10);
+  if (next_word(u"standalone")) {
     expect_equals();
     quote = read_quote();
     std::u16string q(1, quote);
@@ -228,18 +284,19 @@ void TElXMLParser::ParseDeclaration() {
       doc_.FStandAlone = 0;
       in.Advance(3);
     } else {
-      std::string nq = Narrow(q);
-      Fail(nq + "yes" + nq + " or " + nq + "no" + nq + " expected");
+      Fail(TElXMLParseError::kDeclarationStandalone, q);
     }
   }
   SkipBlanks();
-  expect_word(u"?>");
+  if (!in.LookingAt(u"?>")) Fail(TElXMLParseError::kDeclarationEnd);
+  in.Advance(2);
 }
 
 void TElXMLParser::ParseDocumentType() {
-  if (doc_.DocumentType()) Fail("TElXMLDOMDocument: duplicate DTD");
+  if (doc_.DocumentType()) Fail(TElXMLParseError::kDuplicateDocumentType);
   TElXMLInput& in = *in_;
-  auto fail = [this]() { Fail("TElXMLDOMDocument: DTD parsing error"); };
+  const std::uint32_t begin = RecordingSpans() ? SourceIndex() : 0;
+  auto fail = [this]() { Fail(TElXMLParseError::kDocumentTypeSyntax); };
   in.Advance(9);
   if (in.AtEnd() || !IsBlank(Current())) fail();
   SkipBlanks();
@@ -302,6 +359,10 @@ void TElXMLParser::ParseDocumentType() {
   if (in.AtEnd() || Current() != u'>') fail();
   in.Advance();
   TElXMLDOMTree::AppendFast(&doc_, doctype);
+  if (RecordingSpans()) {
+    OpenSpan(doctype, begin);
+    CloseSpan(spans_->size() - 1);
+  }
   if (!TElXMLDTDReader(*doctype, arena_).Read(doctype->fInternalSubset)) fail();
   doctype_ = doctype;
 }
@@ -317,26 +378,37 @@ void TElXMLParser::ParseElementTree() {
         EndEntity();
         continue;
       }
-      // Input that ends inside an element closes what is open.
-      while (!stack_.empty()) EndElement();
-      return;
+      // Input that ends inside an element is no document: closing what is
+      // open would sign a document the client never sent.
+      std::u16string names;
+      std::size_t listed = 0;
+      for (const Frame& frame : stack_) {
+        if (frame.entity) continue;
+        if (!names.empty()) names += u", ";
+        if (++listed > 20) {
+          names += u"...";
+          break;
+        }
+        names += frame.element->fName->qualified;
+      }
+      Fail(TElXMLParseError::kNotClosed, names);
     }
     TElXMLDOMElement* parent = stack_.back().element;
     char16_t c = Current();
     if (c == u'<') {
-      if (!in.Ensure(2)) Fail(kParsingError);
+      if (!in.Ensure(2)) Fail(TElXMLParseError::kUnexpectedEnd);
       char16_t next = in.Data()[in.Cur() + 1];
       if (next == u'/') {
         // An element that a replacement text opens ends in it, and the other
         // way round.
-        if (stack_.back().entity) Fail("TElXMLDOMElement: entity replacement text ends an element it did not open");
+        if (stack_.back().entity) Fail(TElXMLParseError::kEntityEndsElement);
+        if (RecordingSpans()) (*spans_)[open_spans_.back()].contentEnd = SourceIndex();
         in.Advance(2);
         std::u16string_view name = ReadName();
         const std::u16string& open = parent->fName->qualified;
-        if (name != open)
-          Fail("TElXMLDOMElement: closing tag name mismatch: [" + Narrow(open) + "] vs [" + Narrow(name) + "]");
+        if (name != open) Fail(TElXMLParseError::kEndTagMismatch, name, open);
         SkipBlanks();
-        if (in.AtEnd() || Current() != u'>') Fail("TElXMLDOMElement: \">\" expected");
+        if (in.AtEnd() || Current() != u'>') Fail(TElXMLParseError::kEndTagClose);
         in.Advance();
         EndElement();
       } else if (next == u'?') {
@@ -347,7 +419,7 @@ void TElXMLParser::ParseElementTree() {
         else if (in.LookingAt(u"<!--"))
           ReadComment(parent);
         else
-          Fail(kParsingError);
+          Fail(TElXMLParseError::kBadMarkup);
       } else {
         StartElement(parent);
       }
@@ -356,7 +428,7 @@ void TElXMLParser::ParseElementTree() {
     } else if (c == 0) {
       // NUL is no XML character; taking it for the end of the data would
       // drop the rest of the document silently.
-      Fail("TElXMLDOMElement: unexpected NUL character");
+      Fail(TElXMLParseError::kNulCharacter);
     } else {
       ReadText(parent);
     }
@@ -365,26 +437,34 @@ void TElXMLParser::ParseElementTree() {
 
 void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   TElXMLInput& in = *in_;
+  const bool recording = RecordingSpans();
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   in.Advance();  // "<"
-  if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail(kParsingError);
+  if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
+  if (!chars_.IsNameStart(Current())) Fail(TElXMLParseError::kNameStart);
   std::u16string_view qname = ReadName();
   CheckQualifiedName(qname, "TElXMLDOMElement");
   if (doctype_) ChargeDefaults(qname);
   auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
   TElXMLDOMTree::AppendFast(parent, element);
+  if (recording) OpenSpan(element, begin);
   // clear() sweeps every bucket: after one long attribute list that would
   // cost the list's length again at every later start tag.
   if (attribute_names_.bucket_count() > 64) attribute_names_ = decltype(attribute_names_)();
   else attribute_names_.clear();
   for (;;) {
     bool blank = SkipBlanks();
-    if (in.AtEnd()) Fail("TElXMLDOMElement: name expected");
+    if (in.AtEnd()) Fail(TElXMLParseError::kStartTagEnd);
     char16_t c = Current();
     if (c == u'>') {
-      if (stack_.size() >= kMaxNestingDepth) Fail("TElXMLDOMElement: elements nested too deeply");
+      if (stack_.size() >= kMaxNestingDepth) Fail(TElXMLParseError::kNestedTooDeeply);
       in.Advance();
       stack_.push_back({element, scope_undo_.size()});
       FinishStartTag(element);
+      if (recording) {
+        (*spans_)[spans_->size() - 1].contentBegin = SourceIndex();
+        open_spans_.push_back(spans_->size() - 1);
+      }
       return;
     }
     if (c == u'/' && in.Ensure(2) && in.Data()[in.Cur() + 1] == u'>') {
@@ -392,16 +472,19 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
       std::size_t mark = scope_undo_.size();
       FinishStartTag(element);
       PopDeclarations(mark);
+      if (recording) CloseSpan(spans_->size() - 1);
       return;
     }
-    if (!chars_.IsNameStart(c)) Fail("TElXMLDOMElement: name expected");
-    if (!blank) Fail("TElXMLDOMElement: white space expected before an attribute");
+    if (!chars_.IsNameStart(c))
+      Fail(blank ? TElXMLParseError::kAttributeName : TElXMLParseError::kAttributeNameNoBlank);
+    if (!blank) Fail(TElXMLParseError::kAttributeBlank);
     ReadAttribute(element);
   }
 }
 
 void TElXMLParser::FinishStartTag(TElXMLDOMElement* element) {
   if (element->fFirstAttribute) PushDeclarations(element);
+  CheckPrefixesBound(element);
   element->fNamespaceURI = Bound(element->fName->prefix);
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
     auto* attr = static_cast<TElXMLDOMAttr*>(a);
@@ -410,9 +493,29 @@ void TElXMLParser::FinishStartTag(TElXMLDOMElement* element) {
   }
 }
 
+// Prefixes resolve against the declarations of the whole start tag; one
+// that nothing binds leaves the name without a namespace, which Namespaces
+// in XML does not allow.
+void TElXMLParser::CheckPrefixesBound(TElXMLDOMElement* element) {
+  auto bound = [this](const std::u16string& prefix) {
+    if (prefix.empty() || prefix == u"xml" || prefix == u"xmlns") return true;
+    auto it = prefixed_uris_.find(prefix);
+    return it != prefixed_uris_.end();
+  };
+  if (!bound(element->fName->prefix)) Fail(TElXMLParseError::kUndeclaredPrefix, element->fName->prefix);
+  for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
+    const std::u16string& prefix = static_cast<TElXMLDOMAttr*>(a)->fName->prefix;
+    if (!bound(prefix)) Fail(TElXMLParseError::kUndeclaredPrefix, prefix);
+  }
+}
+
 void TElXMLParser::EndElement() {
   PopDeclarations(stack_.back().scope_mark);
   stack_.pop_back();
+  if (RecordingSpans()) {
+    CloseSpan(open_spans_.back());
+    open_spans_.pop_back();
+  }
 }
 
 void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
@@ -422,29 +525,32 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   const TElXMLName* name = qname == u"xmlns" ? arena_.Name(u"xmlns", u"") : arena_.Name(qname);
   auto* attr = arena_.New<TElXMLDOMAttr>(name, empty_uri_);
   SkipBlanks();
-  if (in.AtEnd() || Current() != u'=') Fail("TElXMLDOMAttr: missing '='");
+  if (in.AtEnd() || Current() != u'=') Fail(TElXMLParseError::kAttributeEquals);
   in.Advance();
   SkipBlanks();
-  if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail("TElXMLDOMAttr: quotes expected");
+  if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail(TElXMLParseError::kAttributeQuote);
   const char16_t quote = Current();
   attr->fQuote = quote;
   in.Advance();
   for (;;) {
-    std::u16string_view run = ScanRun([quote](char16_t c) { return c == quote || c == u'&'; });
+    std::u16string_view run = ScanRun([quote](char16_t c) { return c == quote || c == u'&' || c == u'<'; });
     if (!run.empty()) {
+      CheckCharacters(run);
       auto* text = arena_.New<TElXMLDOMText>();
       text->fNodeValue = arena_.Store(run);
       TElXMLDOMTree::AppendFast(attr, text);
     }
-    if (in.AtEnd()) Fail(kParsingError);
+    if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
     if (Current() == quote) {
       in.Advance();
       break;
     }
+    if (Current() == u'<') Fail(TElXMLParseError::kAttributeLessThan);
     ReadReference(attr);
   }
+  if (name->prefix == u"xmlns" && !name->local.empty() && !attr->fFirstChild) Fail(TElXMLParseError::kEmptyPrefixBinding);
 
-  // A repeated name keeps the first attribute's place with the new value.
+  // An attribute name may stand once in a start tag.
   TElXMLDOMAttr* last = element->LastAttribute();
   std::size_t count = last ? static_cast<std::size_t>(last->fRelativeIndex) + 1 : 0;
   bool seen = true;
@@ -454,28 +560,38 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
         attribute_names_.insert(static_cast<TElXMLDOMAttr*>(a)->fName);
     seen = !attribute_names_.insert(name).second;
   }
-  TElXMLDOMAttr* existing = nullptr;
-  for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a && !existing; a = a->fNextSibling)
-    if (static_cast<TElXMLDOMAttr*>(a)->fName == name) existing = static_cast<TElXMLDOMAttr*>(a);
-  if (!existing) {
-    TElXMLDOMTree::AppendAttribute(element, attr);
-    return;
-  }
-  existing->fFirstChild = attr->fFirstChild;
-  for (TElXMLDOMNode* c = existing->fFirstChild; c; c = c->fNextSibling) c->fParentNode = existing;
-  existing->fQuote = attr->fQuote;
+  for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a; a = a->fNextSibling)
+    if (static_cast<TElXMLDOMAttr*>(a)->fName == name) Fail(TElXMLParseError::kDuplicateAttribute, qname);
+  TElXMLDOMTree::AppendAttribute(element, attr);
 }
 
 void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
+  const bool recording = RecordingSpans();
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   std::u16string_view run = ScanRun([](char16_t c) { return c == u'<' || c == u'&' || c == 0; });
-  auto* text = arena_.New<TElXMLDOMText>();
+  CheckCharacters(run);
+  const bool blank = IsBlank(run[0]) && AllBlank(run);
   // Indentation repeats throughout a document; it is stored once.
-  text->fNodeValue = IsBlank(run[0]) && AllBlank(run) ? arena_.StoreShared(run) : arena_.Store(run);
+  const TElXMLStoredText stored = blank ? arena_.StoreShared(run) : arena_.Store(run);
+  if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == u'<') {
+    // White space between two pieces of markup; a reference before or
+    // after it makes it part of a text.
+    TElXMLDOMNode* previous = parent->LastChild();
+    if (!previous || (previous->NodeType() != ntText && previous->NodeType() != ntEntityReference)) return;
+  }
+  auto* text = arena_.New<TElXMLDOMText>();
+  text->fNodeValue = stored;
   TElXMLDOMTree::AppendFast(parent, text);
+  if (recording) {
+    OpenSpan(text, begin);
+    CloseSpan(spans_->size() - 1);
+  }
 }
 
 void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   TElXMLInput& in = *in_;
+  const bool recording = RecordingSpans() && parent->NodeType() != ntAttribute;
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   in.Advance();  // "&"
   std::u16string name, value;
   if (!in.AtEnd() && Current() == u'#') {
@@ -485,14 +601,26 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     std::u16string_view digits = ScanRun([hex](char16_t c) {
       return !(IsAsciiDigit(c) || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))));
     });
-    if (digits.empty()) Fail("TElXMLDOMEntityReference: entity is empty");
+    if (digits.empty()) Fail(TElXMLParseError::kEmptyCharacterReference);
     name = (hex ? u"#x" : u"#") + std::u16string(digits);
     value = (hex ? u"$" : u"") + std::u16string(digits);
+    // Only a character that may stand in a document may be referenced.
+    std::uint32_t code = 0;
+    for (char16_t d : digits) {
+      std::uint32_t digit = d <= u'9' ? d - u'0' : (d | 0x20) - u'a' + 10;
+      code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    bool character = code == 9 || code == 10 || code == 13 || (code >= 0x20 && code <= 0xD7FF) ||
+                     (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    if (!character && !in.AtEnd() && Current() == u';') Fail(TElXMLParseError::kInvalidCharacterReference);
   } else {
-    if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail("TElXMLDOMEntityReference: entity name expected");
+    if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail(TElXMLParseError::kEntityNameStart);
     name = value = std::u16string(ReadName());
   }
-  if (in.AtEnd() || Current() != u';') Fail("got unexpected string instead of ';'");
+  if (in.AtEnd() || Current() != u';') Fail(TElXMLParseError::kReferenceSemicolon);
+  if (name[0] != u'#' && !doctype_ && name != u"amp" && name != u"lt" && name != u"gt" && name != u"quot" &&
+      name != u"apos")
+    Fail(TElXMLParseError::kUndefinedEntity, name);
   in.Advance();
   if (name[0] != u'#' && ChargeExpansion(name) && parent->NodeType() == ntElement) {
     BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
@@ -500,6 +628,10 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   }
   auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.Store(value));
   TElXMLDOMTree::AppendFast(parent, ref);
+  if (recording) {
+    OpenSpan(ref, begin);
+    CloseSpan(spans_->size() - 1);
+  }
 }
 
 void TElXMLParser::ChargeDefaults(std::u16string_view element) {
@@ -507,7 +639,7 @@ void TElXMLParser::ChargeDefaults(std::u16string_view element) {
   if (added == 0) return;
   // Declared defaults multiply like entities: every element of the name
   // gets them when written.
-  if (expanded_ + added > expansion_budget_) Fail("Attribute defaults exceed the limit");
+  if (expanded_ + added > expansion_budget_) Fail(TElXMLParseError::kDefaultsLimit);
   doc_.fExpandedEntityCharacters = expanded_ += added;
 }
 
@@ -517,7 +649,7 @@ bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
   // A reference inside a replacement text is part of the outer one's count.
   if (suspended_.empty()) {
     std::size_t expanded = expanded_ + std::min(entity->expandedLength, expansion_budget_ + 1);
-    if (expanded > expansion_budget_) Fail("Entity expansion exceeds the limit");
+    if (expanded > expansion_budget_) Fail(TElXMLParseError::kExpansionLimit);
     doc_.fExpandedEntityCharacters = expanded_ = expanded;
   }
   return entity->holdsMarkup;
@@ -533,7 +665,7 @@ void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view nam
 }
 
 void TElXMLParser::EndEntity() {
-  if (!stack_.back().entity) Fail("TElXMLDOMElement: element not closed in its entity replacement text");
+  if (!stack_.back().entity) Fail(TElXMLParseError::kEntityLeavesElementOpen);
   stack_.pop_back();
   in_ = std::move(suspended_.back());
   suspended_.pop_back();
@@ -543,39 +675,62 @@ void TElXMLParser::CheckQualifiedName(std::u16string_view name, const char* owne
   std::size_t colon = name.find(u':');
   if (colon == std::u16string_view::npos) return;
   if (colon == 0 || colon + 1 == name.size() || name.find(u':', colon + 1) != std::u16string_view::npos)
-    Fail(std::string(owner) + ": not a qualified name: [" + Narrow(name) + "]");
+    Fail(owner[9] == 'E' ? TElXMLParseError::kNotQualifiedElement : TElXMLParseError::kNotQualifiedAttribute, name);
 }
 
 void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
+  const bool recording = RecordingSpans();
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(4);
-  if (!ReadUntil(u"-->", scratch_)) Fail(kParsingError);
+  if (!ReadUntil(u"-->", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  CheckCharacters(scratch_);
   auto* comment = arena_.New<TElXMLDOMComment>();
   comment->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, comment);
+  if (recording) {
+    OpenSpan(comment, begin);
+    CloseSpan(spans_->size() - 1);
+  }
 }
 
 void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
+  const bool recording = RecordingSpans();
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(9);
-  if (!ReadUntil(u"]]>", scratch_)) Fail(kParsingError);
+  if (!ReadUntil(u"]]>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  CheckCharacters(scratch_);
   auto* cdata = arena_.New<TElXMLDOMCDATASection>();
   cdata->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, cdata);
+  if (recording) {
+    OpenSpan(cdata, begin);
+    CloseSpan(spans_->size() - 1);
+  }
 }
 
 void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
+  const bool recording = RecordingSpans();
+  const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(2);
-  if (!ReadUntil(u"?>", scratch_)) Fail(kParsingError);
-  // A declaration anywhere but at the very start is misplaced.
-  if (scratch_.size() > 3 && scratch_.compare(0, 3, u"xml") == 0 && IsBlank(scratch_[3]))
-    Fail("you can't use \"<?xml\" here");
+  if (!ReadUntil(u"?>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
   std::size_t target_end = 0;
-  if (scratch_.empty() || !chars_.IsNameStart(scratch_[0])) Fail(kParsingError);
+  if (scratch_.empty() || !chars_.IsNameStart(scratch_[0])) Fail(TElXMLParseError::kInstructionTarget);
   while (target_end < scratch_.size() && chars_.IsNameChar(scratch_[target_end])) ++target_end;
+  // A target spelled xml in any letter case is reserved: a declaration
+  // anywhere but at the very start is misplaced.
+  if (target_end == 3 && (scratch_[0] | 0x20) == u'x' && (scratch_[1] | 0x20) == u'm' &&
+      (scratch_[2] | 0x20) == u'l')
+    Fail(TElXMLParseError::kMisplacedDeclaration);
   // White space separates the target from the data.
-  if (target_end < scratch_.size() && !IsBlank(scratch_[target_end])) Fail(kParsingError);
+  if (target_end < scratch_.size() && !IsBlank(scratch_[target_end])) Fail(TElXMLParseError::kInstructionBlank);
+  CheckCharacters(scratch_);
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
   pi->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, pi);
+  if (recording) {
+    OpenSpan(pi, begin);
+    CloseSpan(spans_->size() - 1);
+  }
 }
 
 // ---- namespaces ----

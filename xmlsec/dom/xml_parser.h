@@ -12,17 +12,49 @@
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_input.h"
 #include "xmlsec/dom/xml_name_chars.h"
+#include "xmlsec/dom/xml_parse_errors.h"
 
 namespace quelvo {
+
+// Where a node stood in a text the parser read: [begin, end) is the whole
+// node, [contentBegin, contentEnd) an element's content (both at `end` for
+// an empty-element tag, at `end` for other nodes). Spans are recorded in
+// document order; `next` is the index of the first span after the node's
+// subtree. Nodes that an entity's replacement text made have no source.
+struct TElXMLSourceSpan {
+  static constexpr std::uint32_t kNoSource = 0xFFFFFFFF;
+  TElXMLDOMNode* node;
+  std::uint32_t begin, contentBegin, contentEnd, end;
+  std::uint32_t next;
+  bool HasSource() const { return begin != kNoSource; }
+};
+
+// How a text is read into a tree for the XML document component.
+struct TElXMLTextParseOptions {
+  // Text that holds only white space between two pieces of markup is left
+  // out; white space outside the document element always is.
+  bool dropBlankText = false;
+  // When set, receives the span of every node (attributes excepted).
+  std::vector<TElXMLSourceSpan>* spans = nullptr;
+};
 
 class TElXMLParser {
  public:
   TElXMLParser(TElXMLDOMDocument& doc, TStream& stream, const std::u16string& defaultEncoding, bool normalizeNEL);
+  // Reads `text` itself (kept by the caller until Parse returns), with line
+  // ends normalised as a load with normalisation does; a declared encoding
+  // changes nothing. Spans count characters of `text`.
+  TElXMLParser(TElXMLDOMDocument& doc, std::u16string_view text, const TElXMLTextParseOptions& options);
   ~TElXMLParser();
 
   // Builds the tree under the document; raises EXMLDOMSyntax or
   // EElXMLEncodingError, leaving what was read so far in place.
   void Parse();
+
+  // After Parse raised EXMLDOMSyntax: the failure in the component's words,
+  // and the character of the text where it was found (text parsing only).
+  const std::string& FailureReason() const { return failure_reason_; }
+  std::size_t FailureIndex() const { return failure_index_; }
 
   // The most characters that all entity references of a document of
   // `inputBytes` bytes may expand to together: ten times the input plus a
@@ -39,8 +71,18 @@ class TElXMLParser {
     bool entity = false;
   };
 
-  [[noreturn]] void Fail(const std::string& message);
-  [[noreturn]] void Fail(const std::string& message, std::int64_t position);
+  [[noreturn]] void Fail(TElXMLParseError error, std::u16string_view first = {}, std::u16string_view second = {});
+  // The index in the text of the character at the reading position (text
+  // parsing), or the text's length at its end.
+  std::uint32_t SourceIndex();
+  // Spans: opened when a node is appended, closed after its last character.
+  void OpenSpan(TElXMLDOMNode* node, std::uint32_t begin);
+  void CloseSpan(std::size_t span);
+  bool RecordingSpans() const { return spans_ != nullptr && suspended_.empty(); }
+  bool IsXmlCharacter(char16_t c) const {
+    return c >= 0x20 ? (c < 0xFFFE) : (c == u'\t' || c == u'\n' || c == u'\r');
+  }
+  void CheckCharacters(std::u16string_view text);
 
   // Scanning. The views point into the window or the token buffer and are
   // valid until the next read.
@@ -55,6 +97,7 @@ class TElXMLParser {
   void ParseDocumentType();
   void ParseElementTree();
   void StartElement(TElXMLDOMNode* parent);
+  void CheckPrefixesBound(TElXMLDOMElement* element);
   void FinishStartTag(TElXMLDOMElement* element);
   void EndElement();
   void ReadAttribute(TElXMLDOMElement* element);
@@ -79,6 +122,13 @@ class TElXMLParser {
   const std::u16string* Bound(const std::u16string& prefix) const;
 
   TElXMLDOMDocument& doc_;
+  std::unique_ptr<TStream> text_stream_;  // text parsing: the text's UTF-16 bytes
+  bool text_input_ = false;
+  bool drop_blank_text_ = false;
+  std::vector<TElXMLSourceSpan>* spans_ = nullptr;
+  std::vector<std::size_t> open_spans_;  // of the open elements, when recording
+  std::string failure_reason_;
+  std::size_t failure_index_ = 0;
   TElXMLArena& arena_;
   const TElXMLNameChars::Bits& chars_;
   std::unique_ptr<TElXMLInput> in_;
