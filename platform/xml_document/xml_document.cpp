@@ -7,6 +7,9 @@
 #include "platform/charset.h"
 #include "platform/unicode.h"
 #include "platform/xml_document/character_references.h"
+#include "xmlsec/dom/xml_dom_document.h"
+#include "xmlsec/dom/xml_parser.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 
@@ -86,6 +89,32 @@ bool DecodeByMark(std::string_view bytes, std::u16string& out) {
   return true;
 }
 
+// The parse error as the component words it: the reason, the line of the
+// character where it was found and the first 40 characters of that line.
+std::string ParseErrorMessage(const std::string& reason, std::u16string_view text, std::size_t at) {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t k = 0; k < at && k < text.size(); ++k) {
+    if (text[k] == u'\n' || (text[k] == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
+      ++line;
+      line_start = k + 1;
+    }
+  }
+  std::size_t line_end = line_start;
+  while (line_end < text.size() && text[line_end] != u'\r' && text[line_end] != u'\n') ++line_end;
+  std::u16string_view source = text.substr(line_start, std::min<std::size_t>(40, line_end - line_start));
+  return reason + "\r\nLine: " + std::to_string(line) + "\r\n" + Utf16ToUtf8(source);
+}
+
+// The declaration at the start of `text` (after a byte-order mark), or empty.
+std::u16string_view DeclarationIn(std::u16string_view text) {
+  std::size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0;
+  if (text.substr(start, 5) != u"<?xml" || text.size() < start + 6) return {};
+  char16_t c = text[start + 5];
+  if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return {};
+  std::size_t end = text.find(u"?>", start);
+  return end == std::u16string_view::npos ? std::u16string_view() : text.substr(start, end + 2 - start);
+}
+
 void WriteUtf16Le(TStream& stream, std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
   bytes.reserve(2 + text.size() * 2);
@@ -99,6 +128,9 @@ void WriteUtf16Le(TStream& stream, std::u16string_view text) {
 }  // namespace
 
 // ---- lines and activation ----
+
+TXMLDocument::TXMLDocument() = default;
+TXMLDocument::~TXMLDocument() = default;
 
 void TXMLDocument::ClearLines() {
   lines_.clear();
@@ -147,8 +179,11 @@ void TXMLDocument::SetActive(bool active) {
       lines_in_text_ = false;
     }
     text_.clear();
-    tokens_.clear();
-    replacements_.clear();
+    tree_.reset();
+    spans_.clear();
+    changed_.clear();
+    start_tags_.clear();
+    declaration_.clear();
     active_ = false;
     return;
   }
@@ -163,16 +198,32 @@ void TXMLDocument::SetActive(bool active) {
 
 void TXMLDocument::Parse(std::u16string text) {
   text_ = std::move(text);
-  tokens_.clear();
-  tokens_.reserve(text_.size() / 16 + 16);
-  replacements_.clear();
   active_ = false;
+  // A new tree each time: the old one's memory goes with it.
+  tree_ = std::make_unique<TElXMLDOMDocument>();
+  spans_.clear();
+  changed_.clear();
+  start_tags_.clear();
+  declaration_.clear();
+  kept_white_space_ = (parse_options_ & poPreserveWhiteSpace) != 0;
+  spans_.reserve(text_.size() / 24 + 16);
+  TElXMLTextParseOptions options;
+  options.dropBlankText = !kept_white_space_;
+  options.spans = &spans_;
+  TElXMLParser parser(*tree_, text_, options);
   try {
-    TokenizeXml(text_, (parse_options_ & poPreserveWhiteSpace) != 0, tokens_);
+    parser.Parse();
+  } catch (const EXMLDOMSyntax&) {
+    tree_.reset();
+    spans_ = std::vector<TElXMLSourceSpan>();
+    throw EDOMParseError(ParseErrorMessage(parser.FailureReason(), text_, parser.FailureIndex()));
   } catch (...) {
-    tokens_.clear();
+    tree_.reset();
+    spans_ = std::vector<TElXMLSourceSpan>();
     throw;
   }
+  spans_.shrink_to_fit();
+  declaration_ = std::u16string(DeclarationIn(text_));
   active_ = true;
 }
 
@@ -203,8 +254,8 @@ void TXMLDocument::Release() {
   lines_ = std::u16string();
   text_ = std::u16string();
   lines_in_text_ = false;
-  tokens_ = std::vector<Token>();
-  replacements_.clear();
+  spans_ = std::vector<TElXMLSourceSpan>();
+  declaration_ = std::u16string();
 }
 
 const std::u16string& TXMLDocument::Text() {
@@ -217,86 +268,20 @@ const std::u16string& TXMLDocument::Text() {
   return lines_in_text_ ? text_ : lines_;
 }
 
+std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
+  RequireActive();
+  const std::u16string version = DeclarationValue(u"version");
+  const std::u16string standalone = DeclarationValue(u"standalone");
+  engine.Swap(*tree_);
+  engine.FXMLVersion = version;
+  engine.FOriginalEncoding = DeclarationValue(u"encoding");
+  engine.FStandAlone = standalone == u"yes" ? 1 : standalone == u"no" ? 0 : -1;
+  const std::size_t size = text_.size();
+  Release();
+  return size;
+}
+
 // ---- writing ----
-
-std::u16string_view TXMLDocument::TokenXml(const Token& token) const {
-  if (token.replaced) return replacements_[token.begin];
-  return std::u16string_view(text_).substr(token.begin, token.end - token.begin);
-}
-
-void TXMLDocument::AppendRange(std::u16string& out, std::uint32_t first, std::uint32_t last) const {
-  for (std::uint32_t k = first; k <= last; ++k) {
-    const Token& t = tokens_[k];
-    if (t.removed) {
-      if (t.type == TXMLNodeType::Element && !t.end_tag) k = t.close;
-      continue;
-    }
-    out += TokenXml(t);
-  }
-}
-
-std::u16string TXMLDocument::Serialise() const {
-  std::u16string out;
-  out.reserve(text_.size() + 256);
-  bool first = true;
-  for (std::uint32_t k = 0; k < tokens_.size(); ++k) {
-    const Token& t = tokens_[k];
-    if (t.depth != 0 || t.end_tag) continue;
-    std::uint32_t last = t.type == TXMLNodeType::Element ? t.close : k;
-    if (!t.removed) {
-      if (!first) out += u"\r\n";
-      first = false;
-      AppendRange(out, k, last);
-    }
-    k = last;
-  }
-  return out;
-}
-
-std::u16string TXMLDocument::SerialiseAsLines() const {
-  // In blocks, so that only one copy of the document is ever made here.
-  std::u16string out, block;
-  out.reserve(text_.size() + text_.size() / 16 + 256);
-  bool pending_cr = false;
-  auto append_lines = [&](std::u16string_view piece) {
-    for (char16_t c : piece) {
-      if (pending_cr) {
-        pending_cr = false;
-        if (c == u'\n') continue;
-      }
-      if (c == u'\r') {
-        out += u"\r\n";
-        pending_cr = true;
-      } else if (c == u'\n') {
-        out += u"\r\n";
-      } else {
-        out.push_back(c);
-      }
-    }
-  };
-  bool first = true;
-  for (std::uint32_t k = 0; k < tokens_.size(); ++k) {
-    const Token& t = tokens_[k];
-    if (t.depth != 0 || t.end_tag) continue;
-    std::uint32_t last = t.type == TXMLNodeType::Element ? t.close : k;
-    if (!t.removed) {
-      if (!first) append_lines(u"\r\n");
-      first = false;
-      for (std::uint32_t j = k; j <= last; ++j) {
-        const Token& u = tokens_[j];
-        if (u.removed) {
-          if (u.type == TXMLNodeType::Element && !u.end_tag) j = u.close;
-          continue;
-        }
-        append_lines(TokenXml(u));
-      }
-    }
-    k = last;
-  }
-  if (!out.empty() && !(out.size() >= 2 && out[out.size() - 1] == u'\n' && out[out.size() - 2] == u'\r'))
-    out += u"\r\n";
-  return out;
-}
 
 std::u16string TXMLDocument::Xml() const {
   RequireActive();
@@ -347,24 +332,8 @@ void TXMLDocument::LoadFromStream(TStream& stream) {
 
 // ---- the declaration ----
 
-std::uint32_t TXMLDocument::DeclarationToken() const {
-  for (std::uint32_t k = 0; k < tokens_.size(); ++k) {
-    const Token& t = tokens_[k];
-    if (t.removed || t.depth != 0 || t.end_tag) continue;
-    if (t.type != TXMLNodeType::ProcessingInstruction) return static_cast<std::uint32_t>(tokens_.size());
-    std::u16string_view xml = TokenXml(t);
-    if (xml.size() > 5 && xml.substr(0, 5) == u"<?xml" &&
-        (xml[5] == u' ' || xml[5] == u'\t' || xml[5] == u'\r' || xml[5] == u'\n'))
-      return k;
-    return static_cast<std::uint32_t>(tokens_.size());
-  }
-  return static_cast<std::uint32_t>(tokens_.size());
-}
-
 std::u16string TXMLDocument::DeclarationValue(std::u16string_view name) const {
-  std::uint32_t k = DeclarationToken();
-  if (k == tokens_.size()) return {};
-  std::u16string_view xml = TokenXml(tokens_[k]);
+  std::u16string_view xml = declaration_;
   std::size_t at = xml.find(name);
   if (at == std::u16string_view::npos) return {};
   at = xml.find_first_of(u"\"'", at);
@@ -382,86 +351,21 @@ void TXMLDocument::SetEncoding(std::u16string_view encoding) {
                        std::u16string(encoding) + u"\"";
   if (!standalone.empty()) xml += u" standalone=\"" + standalone + u"\"";
   xml += u"?>";
-  replacements_.push_back(std::move(xml));
-  std::uint32_t k = DeclarationToken();
-  if (k == tokens_.size()) {
-    for (Token& t : tokens_) ++t.close;
-    tokens_.insert(tokens_.begin(), Token{TXMLNodeType::ProcessingInstruction, 0, 0, 0, 0});
-    k = 0;
-  }
-  tokens_[k].replaced = true;
-  tokens_[k].begin = static_cast<std::uint32_t>(replacements_.size() - 1);
-  tokens_[k].end = 0;
+  declaration_ = std::move(xml);
 }
 
 // ---- nodes ----
 
-std::vector<TXMLNode> TXMLDocument::ChildrenIn(std::uint32_t first, std::uint32_t last) {
-  std::vector<TXMLNode> nodes;
-  for (std::uint32_t k = first; k <= last && k < tokens_.size(); ++k) {
-    const Token& t = tokens_[k];
-    if (t.end_tag) continue;
-    if (!t.removed) nodes.push_back(TXMLNode(this, k));
-    if (t.type == TXMLNodeType::Element) k = t.close;
-  }
-  return nodes;
-}
-
 std::vector<TXMLNode> TXMLDocument::ChildNodes() {
   RequireActive();
-  if (tokens_.empty()) return {};
-  return ChildrenIn(0, static_cast<std::uint32_t>(tokens_.size() - 1));
+  return ChildrenOf(tree_.get());
 }
 
 TXMLNode TXMLDocument::DocumentElement() {
-  for (const TXMLNode& node : ChildNodes())
-    if (node.NodeType() == TXMLNodeType::Element) return node;
-  throw EXMLDocError("XML document has no document element");
-}
-
-TXMLNodeType TXMLNode::NodeType() const { return document_->tokens_[token_].type; }
-
-std::u16string TXMLNode::NodeName() const {
-  const auto& t = document_->tokens_[token_];
-  std::u16string_view xml = document_->TokenXml(t);
-  auto name_from = [&](std::size_t start) {
-    std::size_t end = xml.find_first_of(u" \t\r\n/>?[", start);
-    return std::u16string(xml.substr(start, end == std::u16string_view::npos ? xml.size() - start : end - start));
-  };
-  switch (t.type) {
-    case TXMLNodeType::Element: return name_from(1);
-    case TXMLNodeType::ProcessingInstruction: return name_from(2);
-    case TXMLNodeType::DocumentType: {
-      std::size_t start = xml.find_first_not_of(u" \t\r\n", 9);
-      return name_from(start);
-    }
-    case TXMLNodeType::Text: return u"#text";
-    case TXMLNodeType::CData: return u"#cdata-section";
-    case TXMLNodeType::Comment: return u"#comment";
-  }
-  return {};
-}
-
-std::u16string TXMLNode::Xml() const {
-  std::u16string out;
-  const auto& t = document_->tokens_[token_];
-  document_->AppendRange(out, token_, t.type == TXMLNodeType::Element ? t.close : token_);
-  return out;
-}
-
-std::vector<TXMLNode> TXMLNode::ChildNodes() const {
-  const auto& t = document_->tokens_[token_];
-  if (t.type != TXMLNodeType::Element || t.close == token_) return {};
-  return document_->ChildrenIn(token_ + 1, t.close - 1);
-}
-
-void TXMLNode::RemoveChild(const TXMLNode& child) {
-  std::vector<TXMLNode> children = ChildNodes();
-  if (std::find(children.begin(), children.end(), child) == children.end())
-    throw EXMLDocError("The node is not a child of this node");
-  auto& tokens = document_->tokens_;
-  std::uint32_t last = tokens[child.token_].type == TXMLNodeType::Element ? tokens[child.token_].close : child.token_;
-  for (std::uint32_t k = child.token_; k <= last; ++k) tokens[k].removed = true;
+  RequireActive();
+  TElXMLDOMElement* element = tree_->DocumentElement();
+  if (!element) throw EXMLDocError("XML document has no document element");
+  return TXMLNode(this, element);
 }
 
 }  // namespace quelvo

@@ -2,22 +2,33 @@
 // once activated, are parsed into a document whose nodes can be looked at,
 // removed, and written back as text or to a stream.
 //
-// The document keeps each node as a slice of the parsed text, so writing it
-// back reproduces the markup as it was read (quotes, references, line breaks
-// inside tags), less the white-space-only text that parsing without
-// white-space preservation drops.
+// It is a view over the engine's document: the engine's parser reads the
+// text into the engine's tree and records where each node stood in it.
+// Writing reproduces the markup of every node as it was read (quotes,
+// references, line breaks inside tags) from the kept text, less the
+// white-space-only text that parsing without white-space preservation
+// drops; nodes added or changed here are written from the tree.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/exception.h"
 #include "platform/stream.h"
-#include "platform/xml_document/xml_token.h"
 
 namespace quelvo {
+
+class TElXMLDOMDocument;
+class TElXMLDOMElement;
+class TElXMLDOMNode;
+struct TElXMLSourceSpan;
+
+enum class TXMLNodeType { Element, Text, CData, Comment, ProcessingInstruction, DocumentType };
 
 // A document that does not parse: the reason, the line and the start of the
 // line's text, as "reason\r\nLine: N\r\ntext".
@@ -74,16 +85,21 @@ class TXMLNode {
 
  private:
   friend class TXMLDocument;
-  TXMLNode(TXMLDocument* document, std::uint32_t token) : document_(document), token_(token) {}
+  // A text node is a run of the tree's text and reference nodes; `node` is
+  // its first one.
+  TXMLNode(TXMLDocument* document, TElXMLDOMNode* node) : document_(document), node_(node) {}
+  // The element `node_` is, or EXMLDocError with `what`.
+  TElXMLDOMElement& RequireElement(const char* what) const;
   TXMLDocument* document_;
-  std::uint32_t token_;
+  TElXMLDOMNode* node_;
 };
 
 class TXMLDocument {
  public:
   enum ParseOption : unsigned { poPreserveWhiteSpace = 1 };
 
-  TXMLDocument() = default;
+  TXMLDocument();
+  ~TXMLDocument();
   TXMLDocument(const TXMLDocument&) = delete;
   TXMLDocument& operator=(const TXMLDocument&) = delete;
 
@@ -140,42 +156,52 @@ class TXMLDocument {
   // byte-order mark or declaration (UTF-8 by default), and activates it.
   void LoadFromStream(TStream& stream);
 
+  // Gives the parsed tree to `engine` in place of what it held, as loading
+  // this document's text form with line-end normalisation would give it
+  // (the declaration's version, encoding and standalone values included;
+  // text between top-level nodes, which canonical forms leave out, is not
+  // made), and releases this document. Returns the length of the text the
+  // tree was read from, a measure of what writing it takes.
+  std::size_t HandOverTree(TElXMLDOMDocument& engine);
+
  private:
   friend class TXMLNode;
-
-  using Token = XmlToken;
-
+  static constexpr std::uint32_t kNoSpan = 0xFFFFFFFF;
 
   void Parse(std::u16string text);
   void RequireActive() const;
-  std::u16string_view TokenXml(const Token& token) const;
-  // Makes `markup` the written form of token `k`.
-  void SetTokenMarkup(std::uint32_t k, std::u16string markup);
-  // Inserts `token` (its links given for the positions after the insertion)
-  // at position `at`, moving every other link that points at or past it.
-  void InsertToken(std::uint32_t at, Token token);
-  // Gives a self-closing element an end tag, so that it can take children.
-  void OpenElement(std::uint32_t k);
-  // The start tag of the element enclosing token `k`, or tokens_.size().
-  std::uint32_t ParentToken(std::uint32_t k) const;
-  // The namespace bound to `prefix` ("" for the default one) at element `k`.
-  std::u16string NamespaceInScope(std::uint32_t k, std::u16string_view prefix) const;
-  std::vector<TXMLNode> ChildrenIn(std::uint32_t first, std::uint32_t last);
-  void AppendRange(std::u16string& out, std::uint32_t first, std::uint32_t last) const;
+  // Where a node of the tree stood in the parsed text: the index of its
+  // span, or kNoSpan for nodes made here or by an entity's replacement text.
+  std::uint32_t SpanOf(const TElXMLDOMNode* node) const;
+  // The span of `child` among the spans of its parent's original children
+  // from `*from` on (advanced past it), or kNoSpan.
+  std::uint32_t ChildSpan(const TElXMLDOMNode* child, std::uint32_t* from, std::uint32_t limit) const;
+  // Marks `node` and its ancestors as no longer written as read.
+  void MarkChanged(const TElXMLDOMNode* node);
+  template <class Sink>
+  void WriteNode(const TElXMLDOMNode* node, std::uint32_t span, Sink& sink) const;
+  template <class Sink>
+  void WriteDocument(Sink& sink) const;
+  // The start tag as it stands now: rewritten, or as read.
+  std::u16string_view StartTag(const TElXMLDOMNode* element, std::uint32_t span) const;
   std::u16string Serialise() const;
   // The serialisation in its text form: every line break as CR LF, and one
   // after the last line.
   std::u16string SerialiseAsLines() const;
   std::u16string DeclarationValue(std::u16string_view name) const;
-  std::uint32_t DeclarationToken() const;  // tokens_.size() when none
+  std::vector<TXMLNode> ChildrenOf(TElXMLDOMNode* parent);
 
   std::u16string lines_;       // every line followed by CR LF
   bool lines_in_text_ = false;  // the lines are text_ itself (moved there to parse)
   unsigned parse_options_ = 0;
   bool active_ = false;
-  std::u16string text_;         // what was parsed; tokens slice it
-  std::vector<Token> tokens_;
-  std::vector<std::u16string> replacements_;
+  std::u16string text_;         // what was parsed; spans index it
+  std::unique_ptr<TElXMLDOMDocument> tree_;
+  std::vector<TElXMLSourceSpan> spans_;
+  bool kept_white_space_ = false;  // parsed with white space preserved
+  std::u16string declaration_;     // the XML declaration as it is written, or empty
+  std::unordered_set<const TElXMLDOMNode*> changed_;  // few: what the node operations touched
+  std::unordered_map<const TElXMLDOMNode*, std::u16string> start_tags_;  // rewritten by SetAttribute
 };
 
 }  // namespace quelvo

@@ -1,15 +1,23 @@
-// TXMLNode's content: attribute lists and node values read from the markup
-// each token keeps, and the appending of elements, attributes and text, which
-// inserts tokens holding markup of their own.
+// TXMLNode over the engine's tree, and the writing of the document: nodes as
+// they were read are slices of the parsed text, nodes added or changed here
+// are written from the tree.
 #include <algorithm>
 
 #include "platform/unicode.h"
 #include "platform/xml_document/xml_document.h"
+#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_entity_text.h"
+#include "xmlsec/dom/xml_parser.h"
 
 namespace quelvo {
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Text and references next to each other make one text node of the component.
+bool IsTextPart(const TElXMLDOMNode* node) {
+  return node && (node->NodeType() == ntText || node->NodeType() == ntEntityReference);
+}
 
 // One attribute of a start tag, as spans of its markup.
 struct AttributeSpan {
@@ -36,73 +44,6 @@ std::vector<AttributeSpan> ScanAttributes(std::u16string_view tag) {
     i = close + 1;
   }
 }
-
-void AppendCodePoint(std::uint32_t c, std::u16string& out) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
-// Appends what the reference at `text[i]` ("&...;") stands for and returns
-// the position after it. Character references and the five predefined
-// entities are resolved; an entity of the document type is kept as written.
-std::size_t AppendReference(std::u16string_view text, std::size_t i, std::u16string& out) {
-  std::size_t end = text.find(u';', i);
-  if (end == std::u16string_view::npos) {
-    out.push_back(text[i]);
-    return i + 1;
-  }
-  std::u16string_view name = text.substr(i + 1, end - i - 1);
-  if (!name.empty() && name[0] == u'#') {
-    bool hex = name.size() > 1 && name[1] == u'x';
-    std::uint32_t value = 0;
-    for (char16_t c : name.substr(hex ? 2 : 1)) {
-      std::uint32_t digit = c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
-      value = value * (hex ? 16 : 10) + digit;
-    }
-    AppendCodePoint(value, out);
-  } else if (name == u"amp") {
-    out.push_back(u'&');
-  } else if (name == u"lt") {
-    out.push_back(u'<');
-  } else if (name == u"gt") {
-    out.push_back(u'>');
-  } else if (name == u"quot") {
-    out.push_back(u'"');
-  } else if (name == u"apos") {
-    out.push_back(u'\'');
-  } else {
-    out.append(text.substr(i, end + 1 - i));
-  }
-  return end + 1;
-}
-
-// A value as the parser delivers it: references give their characters; line
-// ends (a CR LF pair counting once) become LF in text, and in an attribute
-// value every literal white space character becomes a space.
-std::u16string ParsedValue(std::u16string_view raw, bool in_attribute) {
-  std::u16string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    char16_t c = raw[i];
-    if (c == u'&') {
-      i = AppendReference(raw, i, out);
-    } else if (c == u'\r' || (in_attribute && IsBlank(c))) {
-      out.push_back(in_attribute ? u' ' : u'\n');
-      i += c == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n' ? 2 : 1;
-    } else {
-      out.push_back(c);
-      ++i;
-    }
-  }
-  return out;
-}
-std::u16string AttributeValue(std::u16string_view raw) { return ParsedValue(raw, true); }
-std::u16string TextValue(std::u16string_view raw) { return ParsedValue(raw, false); }
 
 // Markup for character data or an attribute value that parses back to
 // exactly `text`: references for the markup characters, and for the white
@@ -131,140 +72,385 @@ std::u16string_view PrefixOf(std::u16string_view name) {
   return colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
 }
 
-}  // namespace
-
-// ---- reading ----
-
-std::vector<TXMLAttribute> TXMLNode::Attributes() const {
-  const XmlToken& t = document_->tokens_[token_];
-  if (t.type != TXMLNodeType::Element || t.end_tag) return {};
-  std::u16string_view tag = document_->TokenXml(t);
-  std::vector<TXMLAttribute> attributes;
-  for (const AttributeSpan& span : ScanAttributes(tag))
-    attributes.push_back({std::u16string(span.name),
-                          AttributeValue(tag.substr(span.value_begin, span.value_end - span.value_begin))});
-  return attributes;
+// An attribute's name as written: the engine names the default namespace
+// declaration "xmlns:".
+std::u16string AttributeName(const TElXMLDOMAttr& attr) {
+  return attr.IsNamespaceDeclaration() && attr.Name().local.empty() ? u"xmlns" : attr.NodeName();
 }
 
-std::u16string TXMLNode::NodeValue() const {
-  const XmlToken& t = document_->tokens_[token_];
-  std::u16string_view xml = document_->TokenXml(t);
-  switch (t.type) {
-    case TXMLNodeType::Text: return TextValue(xml);
-    case TXMLNodeType::CData: return std::u16string(xml.substr(9, xml.size() - 12));
-    case TXMLNodeType::Comment: return std::u16string(xml.substr(4, xml.size() - 7));
-    case TXMLNodeType::ProcessingInstruction: {
-      std::size_t data = xml.find_first_of(u" \t\r\n", 2);
-      if (data == std::u16string_view::npos || data + 2 > xml.size()) return {};
-      while (data < xml.size() - 2 && IsBlank(xml[data])) ++data;
-      return std::u16string(xml.substr(data, xml.size() - 2 - data));
+// An attribute's value as the parser delivers it: references give their
+// characters and literal white space reads as spaces. A value set by
+// program is the value as given.
+std::u16string AttributeValue(const TElXMLDOMAttr& attr) {
+  if (attr.Specified()) return attr.NodeValue();
+  std::u16string value;
+  for (TElXMLDOMNode* c = attr.FirstChild(); c; c = c->NextSibling()) {
+    if (auto* ref = c->As<TElXMLDOMEntityReference>()) {
+      AppendEntityText(*ref, value);
+    } else if (auto* text = c->As<TElXMLDOMCharacterData>()) {
+      for (char16_t ch : text->DataView()) value.push_back(IsBlank(ch) ? u' ' : ch);
+    }
+  }
+  return value;
+}
+
+// The namespace bound to `prefix` ("" for the default one) at `element`.
+std::u16string NamespaceInScope(const TElXMLDOMElement* element, std::u16string_view prefix) {
+  if (prefix == u"xml") return kXmlNamespaceURI;
+  for (const TElXMLDOMNode* e = element; e && e->NodeType() == ntElement; e = e->ParentNode())
+    for (TElXMLDOMAttr* a = static_cast<const TElXMLDOMElement*>(e)->FirstAttribute(); a;
+         a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
+      if (a->IsNamespaceDeclaration() && a->Name().local == prefix) return AttributeValue(*a);
+  return {};
+}
+
+// A node made here or by a replacement text, written from the tree.
+std::u16string GeneratedMarkup(const TElXMLDOMNode* node) {
+  switch (node->NodeType()) {
+    case ntText: return EscapeMarkup(node->As<TElXMLDOMCharacterData>()->DataView(), false);
+    case ntEntityReference: return u"&" + node->NodeName() + u";";
+    case ntCDATASection: return u"<![CDATA[" + node->NodeValue() + u"]]>";
+    case ntComment: return u"<!--" + node->NodeValue() + u"-->";
+    case ntProcessingInstruction: return u"<?" + node->NodeValue() + u"?>";
+    case ntElement: {
+      auto* element = node->As<TElXMLDOMElement>();
+      std::u16string tag = u"<" + element->TagName();
+      for (TElXMLDOMAttr* a = element->FirstAttribute(); a; a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
+        tag += u" " + AttributeName(*a) + u"=\"" + EscapeMarkup(AttributeValue(*a), true) + u"\"";
+      return tag;  // the caller closes it
     }
     default: return {};
   }
 }
 
-std::u16string TXMLNode::NamespaceURI() const {
-  const XmlToken& t = document_->tokens_[token_];
-  if (t.type != TXMLNodeType::Element) return {};
-  return document_->NamespaceInScope(t.end_tag ? t.close : token_, PrefixOf(NodeName()));
-}
+}  // namespace
 
-// ---- token surgery ----
+// ---- spans ----
 
-void TXMLDocument::SetTokenMarkup(std::uint32_t k, std::u16string markup) {
-  replacements_.push_back(std::move(markup));
-  tokens_[k].replaced = true;
-  tokens_[k].begin = static_cast<std::uint32_t>(replacements_.size() - 1);
-  tokens_[k].end = 0;
-}
-
-void TXMLDocument::InsertToken(std::uint32_t at, Token token) {
-  for (Token& t : tokens_)
-    if (t.close >= at) ++t.close;
-  tokens_.insert(tokens_.begin() + at, token);
-}
-
-void TXMLDocument::OpenElement(std::uint32_t k) {
-  if (tokens_[k].close != k) return;
-  std::u16string_view tag = TokenXml(tokens_[k]);
-  std::u16string name = TXMLNode(this, k).NodeName();
-  SetTokenMarkup(k, std::u16string(tag.substr(0, tag.size() - 2)) + u">");
-  Token end{TXMLNodeType::Element, 0, 0, k, tokens_[k].depth};
-  end.end_tag = true;
-  InsertToken(k + 1, end);
-  SetTokenMarkup(k + 1, u"</" + name + u">");
-  tokens_[k].close = k + 1;
-}
-
-std::uint32_t TXMLDocument::ParentToken(std::uint32_t k) const {
-  // Everything between a start tag and its children is deeper than it.
-  const std::uint32_t depth = tokens_[k].depth;
-  if (depth == 0) return static_cast<std::uint32_t>(tokens_.size());
-  while (k-- > 0)
-    if (tokens_[k].depth < depth) return k;
-  return static_cast<std::uint32_t>(tokens_.size());
-}
-
-std::u16string TXMLDocument::NamespaceInScope(std::uint32_t k, std::u16string_view prefix) const {
-  if (prefix == u"xml") return u"http://www.w3.org/XML/1998/namespace";
-  const std::u16string declaration = prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
-  for (; k < tokens_.size(); k = ParentToken(k)) {
-    std::u16string_view tag = TokenXml(tokens_[k]);
-    for (const AttributeSpan& span : ScanAttributes(tag))
-      if (span.name == declaration)
-        return AttributeValue(tag.substr(span.value_begin, span.value_end - span.value_begin));
+std::uint32_t TXMLDocument::ChildSpan(const TElXMLDOMNode* child, std::uint32_t* from, std::uint32_t limit) const {
+  for (std::uint32_t j = *from; j < limit; j = spans_[j].next) {
+    if (spans_[j].node == child) {
+      *from = spans_[j].next;
+      return j;
+    }
   }
-  return {};
+  return kNoSpan;
+}
+
+std::uint32_t TXMLDocument::SpanOf(const TElXMLDOMNode* node) const {
+  std::vector<const TElXMLDOMNode*> path;
+  const TElXMLDOMNode* n = node;
+  for (; n && n != tree_.get(); n = n->ParentNode()) path.push_back(n);
+  if (!n) return kNoSpan;
+  std::uint32_t from = 0, limit = static_cast<std::uint32_t>(spans_.size()), found = kNoSpan;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    found = ChildSpan(*it, &from, limit);
+    if (found == kNoSpan) return kNoSpan;
+    from = found + 1;
+    limit = spans_[found].next;
+  }
+  return found;
+}
+
+void TXMLDocument::MarkChanged(const TElXMLDOMNode* node) {
+  for (; node && node != tree_.get(); node = node->ParentNode())
+    if (!changed_.insert(node).second) return;  // its ancestors are marked already
+}
+
+std::u16string_view TXMLDocument::StartTag(const TElXMLDOMNode* element, std::uint32_t span) const {
+  auto rewritten = start_tags_.find(element);
+  if (rewritten != start_tags_.end()) return rewritten->second;
+  const TElXMLSourceSpan& s = spans_[span];
+  return std::u16string_view(text_).substr(s.begin, s.contentBegin - s.begin);
+}
+
+// ---- writing ----
+
+template <class Sink>
+void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span, Sink& sink) const {
+  const std::u16string_view text(text_);
+  auto slice = [&](std::uint32_t begin, std::uint32_t end) { sink(text.substr(begin, end - begin)); };
+  struct Open {
+    const TElXMLDOMNode* element;
+    std::uint32_t span;
+    std::uint32_t cursor;          // where its children's spans are looked for
+    const TElXMLDOMNode* next;     // the next child to write
+    bool closed_by_name;           // no end tag as read: "</name>" closes it
+  };
+  std::vector<Open> open;
+  // Writes the node, or its start tag when its children follow.
+  auto emit = [&](const TElXMLDOMNode* node, std::uint32_t span) {
+    const bool element = node->NodeType() == ntElement;
+    if (span != kNoSpan && (!element || (kept_white_space_ && !changed_.count(node)))) {
+      slice(spans_[span].begin, spans_[span].end);
+      return;
+    }
+    if (!element) {
+      sink(GeneratedMarkup(node));
+      return;
+    }
+    std::u16string generated;
+    std::u16string_view tag;
+    bool empty_tag = true;
+    if (span != kNoSpan) {
+      tag = StartTag(node, span);
+      empty_tag = tag.size() >= 2 && tag.substr(tag.size() - 2) == u"/>";
+    } else {
+      generated = GeneratedMarkup(node) + u"/>";
+      tag = generated;
+    }
+    if (!node->FirstChild()) {
+      sink(tag);
+      if (!empty_tag) slice(spans_[span].contentEnd, spans_[span].end);
+      return;
+    }
+    if (empty_tag) {
+      sink(tag.substr(0, tag.size() - 2));
+      sink(u">");
+    } else {
+      sink(tag);
+    }
+    open.push_back({node, span, span == kNoSpan ? kNoSpan : span + 1, node->FirstChild(), empty_tag});
+  };
+  emit(root, root_span);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (const TElXMLDOMNode* child = top.next) {
+      top.next = child->NextSibling();
+      std::uint32_t span = top.span == kNoSpan ? kNoSpan : ChildSpan(child, &top.cursor, spans_[top.span].next);
+      emit(child, span);
+      continue;
+    }
+    if (top.closed_by_name) {
+      sink(u"</");
+      sink(top.element->NodeName());
+      sink(u">");
+    } else {
+      slice(spans_[top.span].contentEnd, spans_[top.span].end);
+    }
+    open.pop_back();
+  }
+}
+
+template <class Sink>
+void TXMLDocument::WriteDocument(Sink& sink) const {
+  bool first = true;
+  if (!declaration_.empty()) {
+    sink(declaration_);
+    first = false;
+  }
+  std::uint32_t cursor = 0;
+  for (const TElXMLDOMNode* child = tree_->FirstChild(); child; child = child->NextSibling()) {
+    if (!first) sink(u"\r\n");
+    first = false;
+    WriteNode(child, ChildSpan(child, &cursor, static_cast<std::uint32_t>(spans_.size())), sink);
+  }
+}
+
+std::u16string TXMLDocument::Serialise() const {
+  std::u16string out;
+  out.reserve(text_.size() + 256);
+  auto sink = [&out](std::u16string_view piece) { out += piece; };
+  WriteDocument(sink);
+  return out;
+}
+
+std::u16string TXMLDocument::SerialiseAsLines() const {
+  std::u16string out;
+  out.reserve(text_.size() + text_.size() / 16 + 256);
+  bool pending_cr = false;
+  auto sink = [&](std::u16string_view piece) {
+    for (char16_t c : piece) {
+      if (pending_cr) {
+        pending_cr = false;
+        if (c == u'\n') continue;
+      }
+      if (c == u'\r') {
+        out += u"\r\n";
+        pending_cr = true;
+      } else if (c == u'\n') {
+        out += u"\r\n";
+      } else {
+        out.push_back(c);
+      }
+    }
+  };
+  WriteDocument(sink);
+  if (!out.empty() && !(out.size() >= 2 && out[out.size() - 1] == u'\n' && out[out.size() - 2] == u'\r'))
+    out += u"\r\n";
+  return out;
+}
+
+// ---- reading ----
+
+std::vector<TXMLNode> TXMLDocument::ChildrenOf(TElXMLDOMNode* parent) {
+  std::vector<TXMLNode> nodes;
+  for (TElXMLDOMNode* c = parent->FirstChild(); c; c = c->NextSibling()) {
+    nodes.push_back(TXMLNode(this, c));
+    if (IsTextPart(c))
+      while (IsTextPart(c->NextSibling())) c = c->NextSibling();
+  }
+  return nodes;
+}
+
+TElXMLDOMElement& TXMLNode::RequireElement(const char* what) const {
+  if (node_->NodeType() != ntElement) throw EXMLDocError(what);
+  return *static_cast<TElXMLDOMElement*>(node_);
+}
+
+TXMLNodeType TXMLNode::NodeType() const {
+  switch (node_->NodeType()) {
+    case ntElement: return TXMLNodeType::Element;
+    case ntCDATASection: return TXMLNodeType::CData;
+    case ntComment: return TXMLNodeType::Comment;
+    case ntProcessingInstruction: return TXMLNodeType::ProcessingInstruction;
+    case ntDocumentType: return TXMLNodeType::DocumentType;
+    default: return TXMLNodeType::Text;
+  }
+}
+
+std::u16string TXMLNode::NodeName() const {
+  switch (node_->NodeType()) {
+    case ntElement:
+    case ntDocumentType: return node_->NodeName();
+    case ntProcessingInstruction: return static_cast<TElXMLDOMProcessingInstruction*>(node_)->Target();
+    case ntCDATASection: return u"#cdata-section";
+    case ntComment: return u"#comment";
+    default: return u"#text";
+  }
+}
+
+std::u16string TXMLNode::Xml() const {
+  std::u16string out;
+  auto sink = [&out](std::u16string_view piece) { out += piece; };
+  const TElXMLDOMNode* n = node_;
+  do {
+    document_->WriteNode(n, document_->SpanOf(n), sink);
+    n = IsTextPart(n) ? n->NextSibling() : nullptr;
+  } while (IsTextPart(n));
+  return out;
+}
+
+std::vector<TXMLNode> TXMLNode::ChildNodes() const {
+  if (node_->NodeType() != ntElement) return {};
+  return document_->ChildrenOf(node_);
+}
+
+void TXMLNode::RemoveChild(const TXMLNode& child) {
+  std::vector<TXMLNode> children = ChildNodes();
+  if (std::find(children.begin(), children.end(), child) == children.end())
+    throw EXMLDocError("The node is not a child of this node");
+  TElXMLDOMNode* n = child.node_;
+  do {
+    TElXMLDOMNode* next = IsTextPart(n) ? n->NextSibling() : nullptr;
+    node_->RemoveChild(n);
+    n = next;
+  } while (IsTextPart(n));
+  document_->MarkChanged(node_);
+}
+
+std::vector<TXMLAttribute> TXMLNode::Attributes() const {
+  if (node_->NodeType() != ntElement) return {};
+  std::vector<TXMLAttribute> attributes;
+  for (TElXMLDOMAttr* a = static_cast<TElXMLDOMElement*>(node_)->FirstAttribute(); a;
+       a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
+    attributes.push_back({AttributeName(*a), AttributeValue(*a)});
+  return attributes;
+}
+
+std::u16string TXMLNode::NodeValue() const {
+  const TElXMLNodeType type = node_->NodeType();
+  if (IsTextPart(node_)) {
+    std::u16string value;
+    for (const TElXMLDOMNode* n = node_; IsTextPart(n); n = n->NextSibling()) {
+      if (auto* ref = n->As<TElXMLDOMEntityReference>())
+        AppendEntityText(*ref, value);
+      else
+        value += n->As<TElXMLDOMCharacterData>()->DataView();
+    }
+    return value;
+  }
+  if (type != ntCDATASection && type != ntComment && type != ntProcessingInstruction) return {};
+  // As written: line ends inside stay as they were read.
+  const std::uint32_t span = document_->SpanOf(node_);
+  std::u16string_view xml;
+  std::u16string generated;
+  if (span != TXMLDocument::kNoSpan) {
+    const TElXMLSourceSpan& s = document_->spans_[span];
+    xml = std::u16string_view(document_->text_).substr(s.begin, s.end - s.begin);
+  } else {
+    generated = GeneratedMarkup(node_);
+    xml = generated;
+  }
+  switch (type) {
+    case ntCDATASection: return std::u16string(xml.substr(9, xml.size() - 12));
+    case ntComment: return std::u16string(xml.substr(4, xml.size() - 7));
+    default: {
+      std::size_t data = xml.find_first_of(u" \t\r\n", 2);
+      if (data == std::u16string_view::npos || data + 2 > xml.size()) return {};
+      while (data < xml.size() - 2 && IsBlank(xml[data])) ++data;
+      return std::u16string(xml.substr(data, xml.size() - 2 - data));
+    }
+  }
+}
+
+std::u16string TXMLNode::NamespaceURI() const {
+  if (node_->NodeType() != ntElement) return {};
+  return node_->NamespaceURI();
 }
 
 // ---- appending ----
 
 TXMLNode TXMLNode::AddChild(std::u16string_view name, std::u16string_view namespaceURI) {
-  TXMLDocument& d = *document_;
-  const XmlToken& t = d.tokens_[token_];
-  if (t.type != TXMLNodeType::Element || t.end_tag) throw EXMLDocError("Only elements can have child elements");
+  TElXMLDOMElement& parent = RequireElement("Only elements can have child elements");
   std::u16string_view prefix = PrefixOf(name);
   if (!prefix.empty() && namespaceURI.empty())
     throw EXMLDocError("A prefixed name needs a namespace: " + Utf16ToUtf8(name));
-  std::u16string tag = u"<" + std::u16string(name);
-  if (d.NamespaceInScope(token_, prefix) != namespaceURI) {
-    tag += prefix.empty() ? u" xmlns=\"" : u" xmlns:" + std::u16string(prefix) + u"=\"";
-    tag += EscapeMarkup(namespaceURI, true) + u"\"";
+  TElXMLDOMDocument& tree = *document_->tree_;
+  TElXMLDOMElement* child = tree.CreateElementNS(std::u16string(namespaceURI), std::u16string(name));
+  if (NamespaceInScope(&parent, prefix) != namespaceURI) {
+    TElXMLDOMAttr* declaration = tree.CreateAttributeNS(
+        kXmlnsNamespaceURI, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix));
+    declaration->SetValue(std::u16string(namespaceURI));
+    TElXMLDOMTree::AppendAttribute(child, declaration);
   }
-  tag += u"/>";
-  d.OpenElement(token_);
-  const std::uint32_t at = d.tokens_[token_].close;
-  d.InsertToken(at, XmlToken{TXMLNodeType::Element, 0, 0, at, d.tokens_[token_].depth + 1});
-  d.SetTokenMarkup(at, std::move(tag));
-  return TXMLNode(document_, at);
+  TElXMLDOMTree::AppendFast(&parent, child);
+  document_->MarkChanged(&parent);
+  return TXMLNode(document_, child);
 }
 
 void TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view value) {
-  TXMLDocument& d = *document_;
-  const XmlToken& t = d.tokens_[token_];
-  if (t.type != TXMLNodeType::Element || t.end_tag) throw EXMLDocError("Only elements have attributes");
-  std::u16string tag(d.TokenXml(t));
-  const std::vector<AttributeSpan> spans = ScanAttributes(tag);
-  auto same = std::find_if(spans.begin(), spans.end(), [&](const AttributeSpan& s) { return s.name == name; });
-  if (same != spans.end()) {
-    // Both quotes are escaped, so the value fits whichever quote it had.
-    tag.replace(same->value_begin, same->value_end - same->value_begin, EscapeMarkup(value, true));
-  } else {
-    std::size_t close = tag.size() - (t.close == token_ ? 2 : 1);
-    tag.insert(close, u" " + std::u16string(name) + u"=\"" + EscapeMarkup(value, true) + u"\"");
+  TElXMLDOMElement& element = RequireElement("Only elements have attributes");
+  const std::u16string attribute_name(name);
+  TElXMLDOMAttr* attr = element.GetAttributeNode(attribute_name);
+  if (!attr) {
+    attr = document_->tree_->CreateAttribute(attribute_name);
+    TElXMLDOMTree::AppendAttribute(&element, attr);
   }
-  d.SetTokenMarkup(token_, std::move(tag));
+  attr->SetValue(std::u16string(value));
+  const std::uint32_t span = document_->SpanOf(&element);
+  if (span != TXMLDocument::kNoSpan) {
+    // The start tag as read, with this one value written anew.
+    std::u16string tag(document_->StartTag(&element, span));
+    const std::vector<AttributeSpan> spans = ScanAttributes(tag);
+    auto same = std::find_if(spans.begin(), spans.end(), [&](const AttributeSpan& s) { return s.name == name; });
+    if (same != spans.end()) {
+      // Both quotes are escaped, so the value fits whichever quote it had.
+      tag.replace(same->value_begin, same->value_end - same->value_begin, EscapeMarkup(value, true));
+    } else {
+      std::size_t close = tag.size() - (tag.ends_with(u"/>") ? 2 : 1);
+      tag.insert(close, u" " + attribute_name + u"=\"" + EscapeMarkup(value, true) + u"\"");
+    }
+    document_->start_tags_[&element] = std::move(tag);
+  }
+  document_->MarkChanged(&element);
 }
 
 void TXMLNode::AppendText(std::u16string_view text) {
-  TXMLDocument& d = *document_;
-  const XmlToken& t = d.tokens_[token_];
-  if (t.type != TXMLNodeType::Element || t.end_tag) throw EXMLDocError("Only elements can hold text");
+  TElXMLDOMElement& element = RequireElement("Only elements can hold text");
   if (text.empty()) return;
-  d.OpenElement(token_);
-  const std::uint32_t at = d.tokens_[token_].close;
-  d.InsertToken(at, XmlToken{TXMLNodeType::Text, 0, 0, at, d.tokens_[token_].depth + 1});
-  d.SetTokenMarkup(at, EscapeMarkup(text, false));
+  TElXMLDOMTree::AppendFast(&element, document_->tree_->CreateTextNode(std::u16string(text)));
+  document_->MarkChanged(&element);
 }
 
 }  // namespace quelvo

@@ -36,6 +36,24 @@ void TElXMLDOMDocument::StartEmpty() {
   TElXMLDOMTree::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
 }
 
+void TElXMLDOMDocument::Swap(TElXMLDOMDocument& other) {
+  ReleaseLoadState();
+  other.ReleaseLoadState();
+  std::swap(fArena, other.fArena);
+  std::swap(FXmlNS, other.FXmlNS);
+  std::swap(fFirstChild, other.fFirstChild);
+  std::swap(FXMLVersion, other.FXMLVersion);
+  std::swap(FOriginalEncoding, other.FOriginalEncoding);
+  std::swap(FStandAlone, other.FStandAlone);
+  std::swap(fExpandedEntityCharacters, other.fExpandedEntityCharacters);
+  // Nodes find their document through their arena block, top-level nodes
+  // through their parent link.
+  for (TElXMLDOMDocument* doc : {this, &other}) {
+    doc->fArena->SetOwner(doc);
+    for (TElXMLDOMNode* c = doc->fFirstChild; c; c = c->fNextSibling) c->fParentNode = doc;
+  }
+}
+
 TElXMLDOMElement* TElXMLDOMDocument::DocumentElement() const {
   for (TElXMLDOMNode* c = fFirstChild; c; c = c->NextSibling())
     if (c->NodeType() == ntElement) return static_cast<TElXMLDOMElement*>(c);

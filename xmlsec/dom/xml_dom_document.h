@@ -80,6 +80,9 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   std::size_t ExpandedEntityCharacters() const { return fExpandedEntityCharacters; }
   // Drops what a failed load left attached (input codec and parser).
   void ReleaseLoadState();
+  // Exchanges the whole content (nodes, their memory, declaration values)
+  // with `other`; nothing is copied.
+  void Swap(TElXMLDOMDocument& other);
 
   // Declaration values: the declared version ("1.0" in a new document, empty
   // when the input had no declaration), the encoding name exactly as

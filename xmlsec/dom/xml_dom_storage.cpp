@@ -22,6 +22,11 @@ TElXMLArena::~TElXMLArena() {
   for (void* block : blocks_) munmap(block, kBlockSize);
 }
 
+void TElXMLArena::SetOwner(TElXMLDOMDocument* owner) {
+  owner_ = owner;
+  for (void* block : blocks_) *static_cast<TElXMLDOMDocument**>(block) = owner;
+}
+
 void* TElXMLArena::AllocateBlock() {
   // Map twice the size and keep the aligned middle.
   void* mapped = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

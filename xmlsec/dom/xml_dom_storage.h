@@ -68,6 +68,9 @@ class TElXMLArena {
   TElXMLArena(const TElXMLArena&) = delete;
   TElXMLArena& operator=(const TElXMLArena&) = delete;
 
+  // Moves the arena, with everything in it, to another document.
+  void SetOwner(TElXMLDOMDocument* owner);
+
   // The document whose arena holds `node` (any address returned by Allocate).
   static TElXMLDOMDocument* OwnerOf(const void* node) {
     auto block = reinterpret_cast<std::uintptr_t>(node) & ~(std::uintptr_t{kBlockSize} - 1);
