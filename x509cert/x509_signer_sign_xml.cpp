@@ -51,20 +51,14 @@ std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
   TXMLNode root = xml.DocumentElement();
   if (std::optional<TXMLNode> old = FindOldSignature(root)) root.RemoveChild(*old);
 
-  // The engine reads the component's document as the UTF-16 text it holds,
-  // not as ISO-8859-1 bytes: the tree is the same (characters outside
-  // Latin-1 would only have travelled as character references), with no
-  // transcoding and no characters lost where references cannot stand. The
-  // UTF-16 byte pattern of "<?" selects the codec, whatever the declaration
-  // names; the declared encoding and version are the engine's as before.
-  std::u16string text = xml.Xml();
-  const std::size_t size = text.size();
-  // The component is loaded afresh below; its copy of the document can go now.
-  xml.Release();
+  // The component's tree goes to the engine as it is, with the declaration
+  // values set above. The engine's parser read it with line ends
+  // normalised, so it is the tree that loading the component's text would
+  // give (characters outside Latin-1 included, which would only have
+  // travelled as character references), less the white space between
+  // top-level nodes, which the canonical form leaves out anyway.
+  const std::size_t size = xml.HandOverTree(FXMLDocument);
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
-  TBytesViewStream utf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
-  FXMLDocument.LoadFromStream(utf16, u"ISO-8859-1", true);
-  std::u16string().swap(text);
 
   std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
   TElXMLDOMElement* signed_node = FXMLDocument.DocumentElement();
