@@ -176,11 +176,15 @@ void TCharacterReferenceEncoder::Refuse(const char* what, std::u16string_view s,
 
 // Character data: runs of ASCII, the bulk of most documents, in one step.
 std::size_t TCharacterReferenceEncoder::Text(std::u16string_view s, std::size_t i) {
-  if (std::size_t run = AsciiRun(s, i, kTextStops)) {
-    AppendAscii(s.substr(i, run));
-    return i + run;
+  while (i < s.size() && s[i] != u'<') {
+    if (std::size_t run = AsciiRun(s, i, kTextStops)) {
+      AppendAscii(s.substr(i, run));
+      i += run;
+    } else {
+      i = Escape(s, i);
+    }
   }
-  if (s[i] != u'<') return Escape(s, i);
+  if (i == s.size()) return i;
   // A tag or an instruction is known by the next character; "<!" may be a
   // comment, a section or a declaration, and waits for more.
   if (i + 1 < s.size() && s[i + 1] != u'!') {
@@ -256,29 +260,37 @@ void TCharacterReferenceEncoder::Replay(Mode mode) {
 // A start or end tag: quoted attribute values are escaped; a name the
 // charset cannot hold fails, since it cannot be written any other way.
 std::size_t TCharacterReferenceEncoder::Tag(std::u16string_view s, std::size_t i) {
-  char16_t c = s[i];
-  if (quote_) {
-    if (c == quote_) {
-      quote_ = 0;
-      out_.push_back(ascii_[c]);
-      return i + 1;
+  while (i < s.size()) {
+    char16_t c = s[i];
+    if (quote_) {
+      if (c == quote_) {
+        quote_ = 0;
+        out_.push_back(ascii_[c]);
+        ++i;
+      } else if (std::size_t run = AsciiRun(s, i, quote_ == u'"' ? kDoubleQuotedStops : kSingleQuotedStops)) {
+        AppendAscii(s.substr(i, run));
+        i += run;
+      } else {
+        i = Escape(s, i);
+      }
+      continue;
     }
-    if (std::size_t run = AsciiRun(s, i, quote_ == u'"' ? kDoubleQuotedStops : kSingleQuotedStops)) {
+    if (std::size_t run = AsciiRun(s, i, kTagStops)) {
       AppendAscii(s.substr(i, run));
-      return i + run;
+      i += run;
+      continue;
     }
-    return Escape(s, i);
+    char byte;
+    if (c == u'"' || c == u'\'') quote_ = c;
+    else if (!Held(c, byte)) Refuse("A name", s, i);
+    out_.push_back(c < 0x80 ? ascii_[c] : byte);
+    ++i;
+    if (c == u'>') {
+      mode_ = Mode::kText;
+      break;
+    }
   }
-  if (std::size_t run = AsciiRun(s, i, kTagStops)) {
-    AppendAscii(s.substr(i, run));
-    return i + run;
-  }
-  char byte;
-  if (c == u'"' || c == u'\'') quote_ = c;
-  else if (!Held(c, byte)) Refuse("A name", s, i);
-  else if (c == u'>') mode_ = Mode::kText;
-  out_.push_back(c < 0x80 ? ascii_[c] : byte);
-  return i + 1;
+  return i;
 }
 
 // A comment, as it is, up to "-->".
