@@ -104,6 +104,10 @@ void ReloadComponent(TXMLDocument& xml, const std::u16string& text) {
   xml.SetActive(true);
 }
 
+// A real round trip through the component's bytes: the caller's component
+// stays as it was when signing fails, and a declared single-byte encoding
+// turns the characters it lacks into references, which the plain form of
+// the answer then keeps.
 void LoadEngineDocument(TXMLDocument& xml, TElXMLDOMDocument& document) {
   TMemoryStream stream;
   xml.SaveToStream(stream);
@@ -163,7 +167,10 @@ std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) {
   xml.SetActive(true);
   xml.SetEncoding(u"utf-8");
 
-  LoadEngineDocument(xml, FXMLDocument);
+  // The component holds the flattened document now and gets the signed one
+  // back, so its tree can go to the engine: written as UTF-8, it would read
+  // back as the same tree.
+  xml.HandOverTree(FXMLDocument);
   TElXMLDOMElement* root = FXMLDocument.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
   return SignNodeAsOneLine(xml, root, xcmCanon);

@@ -55,8 +55,7 @@ std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
   // values set above. The engine's parser read it with line ends
   // normalised, so it is the tree that loading the component's text would
   // give (characters outside Latin-1 included, which would only have
-  // travelled as character references), less the white space between
-  // top-level nodes, which the canonical form leaves out anyway.
+  // travelled as character references).
   const std::size_t size = xml.HandOverTree(FXMLDocument);
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
 

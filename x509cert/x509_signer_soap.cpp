@@ -56,6 +56,8 @@ std::u16string TX509Signer::create_ENV_KOVA(const std::u16string& source) {
 }
 
 std::u16string TX509Signer::SignSoap(TXMLDocument& xml) {
+  // A real round trip: the caller's component stays as it was when signing
+  // fails.
   TMemoryStream source;
   xml.SaveToStream(source);
   source.SetPosition(0);

@@ -8,6 +8,7 @@
 #include "platform/unicode.h"
 #include "platform/xml_document/character_references.h"
 #include "xmlsec/dom/xml_dom_document.h"
+#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_parser.h"
 #include "xmlsec/xml_errors.h"
 
@@ -273,6 +274,14 @@ std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
   const std::u16string version = DeclarationValue(u"version");
   const std::u16string standalone = DeclarationValue(u"standalone");
   engine.Swap(*tree_);
+  // The text form puts a line break between top-level nodes (and after the
+  // declaration); loading it makes each one a text node of the document.
+  bool after = !declaration_.empty();
+  for (TElXMLDOMNode* child = engine.FirstChild(); child; child = child->NextSibling()) {
+    if (after)
+      TElXMLDOMTree::Link(TElXMLDOMTree::FirstChildSlot(&engine), &engine, engine.CreateTextNode(u"\n"), child);
+    after = true;
+  }
   engine.FXMLVersion = version;
   engine.FOriginalEncoding = DeclarationValue(u"encoding");
   engine.FStandAlone = standalone == u"yes" ? 1 : standalone == u"no" ? 0 : -1;

@@ -157,10 +157,9 @@ class TXMLDocument {
   void LoadFromStream(TStream& stream);
 
   // Gives the parsed tree to `engine` in place of what it held, as loading
-  // this document's text form with line-end normalisation would give it
-  // (the declaration's version, encoding and standalone values included;
-  // text between top-level nodes, which canonical forms leave out, is not
-  // made), and releases this document. Returns the length of the text the
+  // this document's text form (Xml()) with line-end normalisation would give
+  // it, the declaration's version, encoding and standalone values included,
+  // and releases this document. Returns the length of the text the
   // tree was read from, a measure of what writing it takes.
   std::size_t HandOverTree(TElXMLDOMDocument& engine);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/unicode.h"
+#include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo {
 namespace {
@@ -204,6 +205,42 @@ TEST(XmlDocument, AppendingRefusesWhatCannotBeWritten) {
   EXPECT_THROW(text.SetAttribute(u"a", u"1"), EXMLDocError);
   EXPECT_THROW(doc.DocumentElement().AddChild(u"p:a", u""), EXMLDocError);
   EXPECT_EQ(doc.Text(), u"<r>t</r>\r\n");
+}
+
+// Handing the tree over gives the engine what loading the component's text
+// form gives it, down to the plain bytes it writes.
+TEST(XmlDocument, HandsOverTheTreeTheTextFormWouldGive) {
+  const std::u16string inputs[] = {
+      u"<?xml version='1.0' standalone='yes'?>\r\n<!--c-->\n<?pi x?>\r\n<a xmlns:p='urn:p' b='x\ty\r\nz'>\r\n"
+      u"  <p:c>t &amp; &#233;\r\nu\ru</p:c>\n  <![CDATA[a\r\nb]]> <d/></a>\n<!--e-->",
+      u"<!DOCTYPE r [<!ENTITY e 'v'><!ENTITY m '<i>m</i>'>]><r a='&e;'>&e;&m;\u0416</r>",
+      u"<r><Signature xmlns='http://www.w3.org/2000/09/xmldsig#'/></r>",
+  };
+  for (const std::u16string& input : inputs) {
+    for (unsigned options : {0u, unsigned{TXMLDocument::poPreserveWhiteSpace}}) {
+      TXMLDocument doc;
+      Activate(doc, input, options);
+      doc.SetEncoding(u"ISO-8859-1");
+      TXMLNode root = doc.DocumentElement();
+      root.RemoveChild(root.ChildNodes().back());
+      std::u16string text = doc.Xml();
+      TElXMLDOMDocument loaded;
+      TBytesViewStream utf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+      loaded.LoadFromStream(utf16, u"ISO-8859-1", true);
+      TElXMLDOMDocument handed;
+      EXPECT_EQ(doc.HandOverTree(handed), input.size() + 2);
+      EXPECT_FALSE(doc.Active());
+      for (TElXMLCanonicalizationMethod method : {xcmNone, xcmCanonComment}) {
+        TMemoryStream expected, actual;
+        loaded.SaveToStream(expected, method, u"");
+        handed.SaveToStream(actual, method, u"");
+        EXPECT_EQ(actual.Data(), expected.Data()) << Utf16ToUtf8(input) << " options " << options;
+      }
+      EXPECT_EQ(handed.FXMLVersion, loaded.FXMLVersion);
+      EXPECT_EQ(handed.FOriginalEncoding, loaded.FOriginalEncoding);
+      EXPECT_EQ(handed.FStandAlone, loaded.FStandAlone);
+    }
+  }
 }
 
 }  // namespace
