@@ -168,6 +168,7 @@ void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallbac
       text = AnsiToUnicode(bytes);
     }
   }
+  std::string().swap(bytes);  // the bytes are text now
   ClearLines();
   lines_ = LinesText(text);
 }
@@ -207,7 +208,10 @@ void TXMLDocument::Parse(std::u16string text) {
   start_tags_.clear();
   declaration_.clear();
   kept_white_space_ = (parse_options_ & poPreserveWhiteSpace) != 0;
-  spans_.reserve(text_.size() / 24 + 16);
+  // Room for a node every eight characters, more than markup-dense
+  // documents have: growing would copy the spans, and pages never written
+  // are never touched.
+  spans_.reserve(text_.size() / 8 + 16);
   TElXMLTextParseOptions options;
   options.dropBlankText = !kept_white_space_;
   options.spans = &spans_;
@@ -223,7 +227,6 @@ void TXMLDocument::Parse(std::u16string text) {
     spans_ = std::vector<TElXMLSourceSpan>();
     throw;
   }
-  spans_.shrink_to_fit();
   declaration_ = std::u16string(DeclarationIn(text_));
   active_ = true;
 }

@@ -104,6 +104,11 @@ void TElXMLParser::OpenSpan(TElXMLDOMNode* node, std::uint32_t begin) {
   spans_->push_back({node, begin, 0, 0, 0, 0});
 }
 
+void TElXMLParser::RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin) {
+  OpenSpan(node, begin);
+  CloseSpan(spans_->size() - 1);
+}
+
 void TElXMLParser::CloseSpan(std::size_t span) {
   TElXMLSourceSpan& s = (*spans_)[span];
   s.end = SourceIndex();
@@ -359,10 +364,7 @@ void TElXMLParser::ParseDocumentType() {
   if (in.AtEnd() || Current() != u'>') fail();
   in.Advance();
   TElXMLDOMTree::AppendFast(&doc_, doctype);
-  if (RecordingSpans()) {
-    OpenSpan(doctype, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (RecordingSpans()) RecordLeaf(doctype, begin);
   if (!TElXMLDTDReader(*doctype, arena_).Read(doctype->fInternalSubset)) fail();
   doctype_ = doctype;
 }
@@ -582,10 +584,7 @@ void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
   auto* text = arena_.New<TElXMLDOMText>();
   text->fNodeValue = stored;
   TElXMLDOMTree::AppendFast(parent, text);
-  if (recording) {
-    OpenSpan(text, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (recording) RecordLeaf(text, begin);
 }
 
 void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
@@ -628,10 +627,7 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   }
   auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.Store(value));
   TElXMLDOMTree::AppendFast(parent, ref);
-  if (recording) {
-    OpenSpan(ref, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (recording) RecordLeaf(ref, begin);
 }
 
 void TElXMLParser::ChargeDefaults(std::u16string_view element) {
@@ -687,10 +683,7 @@ void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
   auto* comment = arena_.New<TElXMLDOMComment>();
   comment->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, comment);
-  if (recording) {
-    OpenSpan(comment, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (recording) RecordLeaf(comment, begin);
 }
 
 void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
@@ -702,10 +695,7 @@ void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
   auto* cdata = arena_.New<TElXMLDOMCDATASection>();
   cdata->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, cdata);
-  if (recording) {
-    OpenSpan(cdata, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (recording) RecordLeaf(cdata, begin);
 }
 
 void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
@@ -727,10 +717,7 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
   pi->fNodeValue = arena_.Store(scratch_);
   TElXMLDOMTree::AppendFast(parent, pi);
-  if (recording) {
-    OpenSpan(pi, begin);
-    CloseSpan(spans_->size() - 1);
-  }
+  if (recording) RecordLeaf(pi, begin);
 }
 
 // ---- namespaces ----

@@ -78,6 +78,8 @@ class TElXMLParser {
   // Spans: opened when a node is appended, closed after its last character.
   void OpenSpan(TElXMLDOMNode* node, std::uint32_t begin);
   void CloseSpan(std::size_t span);
+  // A node without children: its span ends where reading stands.
+  void RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin);
   bool RecordingSpans() const { return spans_ != nullptr && suspended_.empty(); }
   bool IsXmlCharacter(char16_t c) const {
     return c >= 0x20 ? (c < 0xFFFE) : (c == u'\t' || c == u'\n' || c == u'\r');
