@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tests/xmlsec/dom_test_util.h"
+#include "platform/unicode.h"
+#include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_parser.h"
 #include "xmlsec/xml_errors.h"
 
@@ -138,6 +140,41 @@ TEST(XmlEntities, ReplacementTextMustBeBalanced) {
       "<!DOCTYPE a [<!ENTITY e \"<b></c>\">]><a>&e;</a>",
   };
   for (const char* input : inputs) EXPECT_THROW(Load(input), EXMLDOMSyntax) << input;
+}
+
+// The resolver the writers and the document type reader share: nested
+// replacement texts resolved within the depth and size limits, or taken as
+// declared; what it cannot resolve stays as written.
+TEST(XmlEntities, SharedResolverKeepsItsLimits) {
+  std::string subset = "<!ENTITY e0 'xy'>";
+  for (int i = 1; i <= 20; ++i)
+    subset += "<!ENTITY e" + std::to_string(i) + " '" + Repeat("&e" + std::to_string(i - 1) + ";", 4) + "'>";
+  subset += "<!ENTITY chain0 'end'>";
+  for (int i = 1; i <= 20; ++i)
+    subset += "<!ENTITY chain" + std::to_string(i) + " '&chain" + std::to_string(i - 1) + ";'>";
+  auto doc = Load("<!DOCTYPE a [" + subset + "]><a/>");
+  const TElXMLDOMDocumentType* doctype = doc->DocumentType();
+  ASSERT_NE(doctype, nullptr);
+
+  auto resolved = [&](std::u16string_view text, bool nested) {
+    std::u16string out;
+    AppendResolvedText(text, doctype, nested, out);
+    return Utf16ToUtf8(out);
+  };
+  EXPECT_EQ(resolved(u"[&e1;|&#x41;&#66;&lt;&e2]", true), "[xyxyxyxy|AB<&e2]");
+  EXPECT_EQ(resolved(u"&e1;", false), "&e0;&e0;&e0;&e0;");
+  EXPECT_EQ(resolved(u"&#xD800;&#x110000;&#;&unknown;", true), "&#xD800;&#x110000;&#;&unknown;");
+  // Sixteen replacement texts deep at most: a reference below stays as written.
+  EXPECT_EQ(resolved(u"&chain15;", true), "end");
+  EXPECT_EQ(resolved(u"&chain16;", true), "&chain0;");
+  // 2 * 4^11 characters are more than the limit allows.
+  try {
+    resolved(u"&e11;", true);
+    ADD_FAILURE() << "no error";
+  } catch (const EElXMLError& e) {
+    EXPECT_STREQ(e.what(), "Entity expansion exceeds the limit");
+  }
+  EXPECT_EQ(resolved(u"&e10;", true).size(), 2u * (1u << 20));
 }
 
 }  // namespace

@@ -59,44 +59,10 @@ bool TElXMLDTDReader::ReadExternalId(std::u16string& publicId, std::u16string& s
   return systemOptional;
 }
 
+// One level: an entity's replacement text is taken as declared.
 std::u16string TElXMLDTDReader::Expand(std::u16string_view literal) const {
   std::u16string out;
-  for (std::size_t i = 0; i < literal.size(); ++i) {
-    std::size_t semicolon = literal[i] == u'&' ? literal.find(u';', i) : std::u16string_view::npos;
-    if (semicolon == std::u16string_view::npos) {
-      out.push_back(literal[i]);
-      continue;
-    }
-    std::u16string_view ref = literal.substr(i + 1, semicolon - i - 1);
-    long code = -1;
-    if (ref.size() > 1 && ref[0] == u'#') {
-      bool hex = ref[1] == u'x';
-      std::u16string_view digits = ref.substr(hex ? 2 : 1);
-      code = digits.empty() ? -1 : 0;
-      for (char16_t c : digits) {
-        int d = c >= u'0' && c <= u'9'              ? c - u'0'
-                : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
-                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                : -1;
-        if (d < 0 || code > 0x10FFFF) {
-          code = -1;
-          break;
-        }
-        code = code * (hex ? 16 : 10) + d;
-      }
-      if (code > 0x10FFFF) code = -1;
-    }
-    const std::u16string* declared = doctype_.FindInternalEntity(ref);
-    if (code >= 0) AppendUtf16(out, static_cast<char32_t>(code));
-    else if (ref == u"amp") out.push_back(u'&');
-    else if (ref == u"lt") out.push_back(u'<');
-    else if (ref == u"gt") out.push_back(u'>');
-    else if (ref == u"apos") out.push_back(u'\'');
-    else if (ref == u"quot") out.push_back(u'"');
-    else if (declared) out.append(*declared);
-    else out.append(literal.substr(i, semicolon - i + 1));
-    i = semicolon;
-  }
+  AppendResolvedText(literal, &doctype_, false, out);
   return out;
 }
 

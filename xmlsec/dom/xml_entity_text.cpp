@@ -6,6 +6,7 @@
 
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_document.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
@@ -155,6 +156,78 @@ std::size_t TElXMLDOMDocumentType::DefaultCharactersFor(std::u16string_view elem
   return total;
 }
 
+char16_t PredefinedEntityCharacter(std::u16string_view name) {
+  if (name == u"amp") return u'&';
+  if (name == u"lt") return u'<';
+  if (name == u"gt") return u'>';
+  if (name == u"quot") return u'"';
+  if (name == u"apos") return u'\'';
+  return 0;
+}
+
+long CharacterReferenceCode(std::u16string_view reference) {
+  if (reference.size() < 2 || reference[0] != u'#') return -1;
+  bool hex = reference[1] == u'x';
+  std::size_t i = hex ? 2 : 1;
+  if (i >= reference.size()) return -1;
+  long code = 0;
+  for (; i < reference.size(); ++i) {
+    char16_t c = reference[i];
+    int digit = c >= u'0' && c <= u'9'          ? c - u'0'
+                : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                : -1;
+    if (digit < 0) return -1;
+    code = code * (hex ? 16 : 10) + digit;
+    if (code > 0x10FFFF) return -1;
+  }
+  return code;
+}
+
+namespace {
+
+constexpr std::size_t kMaxEntityExpansion = std::size_t{1} << 22;
+constexpr int kMaxEntityDepth = 16;
+
+bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
+
+void Resolve(std::u16string_view text, const TElXMLDOMDocumentType* doctype, bool nested, int depth,
+             std::u16string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    std::size_t end = ch == u'&' ? text.find(u';', i + 1) : std::u16string_view::npos;
+    if (end == std::u16string_view::npos) {
+      out.push_back(ch);
+      continue;
+    }
+    std::u16string_view name = text.substr(i + 1, end - i - 1);
+    long code = CharacterReferenceCode(name);
+    const std::u16string* replacement = doctype && (!nested || depth < kMaxEntityDepth)
+                                            ? doctype->FindInternalEntity(name)
+                                            : nullptr;
+    if (IsScalarValue(code)) {
+      AppendUtf16(out, static_cast<char32_t>(code));
+    } else if (char16_t predefined = PredefinedEntityCharacter(name)) {
+      out.push_back(predefined);
+    } else if (replacement && nested) {
+      Resolve(*replacement, doctype, nested, depth + 1, out);
+    } else if (replacement) {
+      out.append(*replacement);
+    } else {
+      out.append(text.substr(i, end - i + 1));
+    }
+    if (nested && out.size() > kMaxEntityExpansion) throw EElXMLError("Entity expansion exceeds the limit");
+    i = end;
+  }
+}
+
+}  // namespace
+
+void AppendResolvedText(std::u16string_view text, const TElXMLDOMDocumentType* doctype, bool nested,
+                        std::u16string& out) {
+  Resolve(text, doctype, nested, 0, out);
+}
+
 void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) {
   long code = ref.CharacterCode();
   if (code >= 0) {
@@ -162,11 +235,7 @@ void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) 
     return;
   }
   std::u16string_view name = ref.ValueView();
-  if (name == u"amp") return out.push_back(u'&');
-  if (name == u"lt") return out.push_back(u'<');
-  if (name == u"gt") return out.push_back(u'>');
-  if (name == u"apos") return out.push_back(u'\'');
-  if (name == u"quot") return out.push_back(u'"');
+  if (char16_t predefined = PredefinedEntityCharacter(name)) return out.push_back(predefined);
   if (!ref.IsCharacterReference()) {
     if (TElXMLDOMDocumentType* doctype = ref.OwnerDocument()->DocumentType()) {
       if (const std::u16string* value = doctype->FindInternalEntity(name)) {

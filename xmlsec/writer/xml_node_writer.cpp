@@ -5,6 +5,7 @@
 
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -90,11 +91,6 @@ bool IsExclusiveMethod(TElXMLCanonicalizationMethod method) {
 
 namespace {
 
-// Replacement text that expands into more than this is refused: nested
-// entity declarations can otherwise grow exponentially.
-constexpr std::size_t kMaxEntityExpansion = std::size_t{1} << 22;
-constexpr int kMaxEntityDepth = 16;
-
 const std::u16string kXmlnsPrefix = u"xmlns";
 const std::u16string kXmlPrefix = u"xml";
 
@@ -107,36 +103,6 @@ std::u16string_view WrittenName(const TElXMLName& name) {
 }
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r'; }
-
-// The character a predefined entity stands for, or 0.
-char16_t PredefinedEntity(std::u16string_view name) {
-  if (name == u"amp") return u'&';
-  if (name == u"lt") return u'<';
-  if (name == u"gt") return u'>';
-  if (name == u"quot") return u'"';
-  if (name == u"apos") return u'\'';
-  return 0;
-}
-
-// The code point of "#123" or "#x7B", or -1.
-long CharacterReferenceCode(std::u16string_view name) {
-  if (name.size() < 2 || name[0] != u'#') return -1;
-  bool hex = name[1] == u'x';
-  std::size_t i = hex ? 2 : 1;
-  if (i >= name.size()) return -1;
-  long code = 0;
-  for (; i < name.size(); ++i) {
-    char16_t c = name[i];
-    int digit = c >= u'0' && c <= u'9' ? c - u'0'
-                : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
-                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
-                : -1;
-    if (digit < 0) return -1;
-    code = code * (hex ? 16 : 10) + digit;
-    if (code > 0x10FFFF) return -1;
-  }
-  return code;
-}
 
 bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
 
@@ -581,7 +547,7 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     return;
   }
   const std::u16string& name = ref.NodeName();
-  if (char16_t ch = PredefinedEntity(name)) {
+  if (char16_t ch = PredefinedEntityCharacter(name)) {
     AppendEscaped(text, std::u16string_view(&ch, 1), mode);
     return;
   }
@@ -589,38 +555,16 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     WriteReplacementText(*replacement, mode);
 }
 
+std::u16string TElXMLNodeWriter::Resolve(std::u16string_view text) const {
+  std::u16string resolved;
+  AppendResolvedText(text, doctype_, true, resolved);
+  return resolved;
+}
+
 // The replacement text of an internal entity, as the character data it
 // stands for: its references resolved, then escaped like any other text.
 void TElXMLNodeWriter::WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode) {
-  std::u16string resolved;
-  ResolveReferences(text, resolved, 0);
-  AppendEscaped(out_.Text(), resolved, mode);
-}
-
-void TElXMLNodeWriter::ResolveReferences(std::u16string_view text, std::u16string& out, int depth) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t ch = text[i];
-    std::size_t end = ch == u'&' ? text.find(u';', i + 1) : std::u16string_view::npos;
-    if (end == std::u16string_view::npos) {
-      out.push_back(ch);
-      continue;
-    }
-    std::u16string_view name = text.substr(i + 1, end - i - 1);
-    long code = CharacterReferenceCode(name);
-    const std::u16string* replacement = nullptr;
-    if (IsScalarValue(code)) {
-      AppendUtf16(out, static_cast<char32_t>(code));
-    } else if (char16_t predefined = PredefinedEntity(name)) {
-      out.push_back(predefined);
-    } else if (depth < kMaxEntityDepth && doctype_ &&
-               (replacement = doctype_->FindInternalEntity(name))) {
-      ResolveReferences(*replacement, out, depth + 1);
-    } else {
-      out.append(text.substr(i, end - i + 1));
-    }
-    if (out.size() > kMaxEntityExpansion) throw EElXMLError("Entity expansion exceeds the limit");
-    i = end;
-  }
+  AppendEscaped(out_.Text(), Resolve(text), mode);
 }
 
 }  // namespace quelvo

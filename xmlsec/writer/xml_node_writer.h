@@ -89,11 +89,7 @@ class TElXMLNodeWriter {
 
   // `text` with its character and entity references resolved (attribute
   // defaults are declared that way).
-  std::u16string Resolve(std::u16string_view text) {
-    std::u16string resolved;
-    ResolveReferences(text, resolved, 0);
-    return resolved;
-  }
+  std::u16string Resolve(std::u16string_view text) const;
 
   // `node` and everything below it.
   void WriteTree(const TElXMLDOMNode* node);
@@ -134,7 +130,6 @@ class TElXMLNodeWriter {
   void WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
   void WriteReference(const TElXMLDOMEntityReference& ref, const TElXMLEscapeMode& mode);
   void WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode);
-  void ResolveReferences(std::u16string_view text, std::u16string& out, int depth);
 
   TElXMLOutput& out_;
   TElXMLCanonicalizationMethod method_;
