@@ -410,13 +410,16 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
       else addDeclaration(nullptr, *declaration.name, *declaration.value);
     }
   }
-  if (top && !exclusive_) {
+  if (top && !exclusive_ && !inheritedDeclarations_.empty()) {
+    // What the element declares itself wins over what it inherits.
+    std::unordered_set<std::u16string_view> own;
+    for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
+         attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling()))
+      own.insert(fixup_.NameOf(attr).qualified);
+    if (added)
+      for (const TElXMLNamespaceFixup::Added& declaration : *added) own.insert(declaration.name->qualified);
     for (const auto& [prefix, value] : inheritedDeclarations_) {
-      std::u16string qualified = u"xmlns:" + prefix;
-      bool declared = element->GetAttributeNode(qualified) != nullptr;
-      for (std::size_t i = 0; added && !declared && i < added->size(); ++i)
-        declared = (*added)[i].name->qualified == qualified;
-      if (declared) continue;
+      if (own.count(u"xmlns:" + prefix)) continue;
       bool drop = superfluous(prefix, value);
       output_.Bind(Intern(prefix), value, 0);
       if (drop) continue;
