@@ -25,18 +25,10 @@ std::string Encode(const T* object, I2D i2d) {
   return bytes;
 }
 
-char16_t ReplacementOr(char32_t c) { return c < 0x10000 ? static_cast<char16_t>(c) : u'\uFFFD'; }
-
+// A code point of a UniversalString; what is no Unicode scalar value
+// becomes U+FFFD.
 void AppendCodePoint(std::u16string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    out += u'\uFFFD';
-  } else if (c >= 0x10000) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else {
-    out += ReplacementOr(c);
-  }
+  AppendUtf16(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? char32_t{0xFFFD} : c);
 }
 
 // Decodes an attribute value by its ASN.1 string type.
