@@ -7,6 +7,7 @@
 
 #include "platform/crypto/digest_names.h"
 #include "platform/crypto/openssl_support.h"
+#include "platform/crypto/x509_parse.h"
 #include "platform/exception.h"
 
 namespace quelvo {
@@ -22,20 +23,14 @@ EvpPkeyPtr ParsePublicKey(std::string_view publicKeyInfo) {
   return key;
 }
 
-}  // namespace
+bool IsRsa(const EVP_PKEY* key) { return key && EVP_PKEY_is_a(key, "RSA") == 1; }
 
-bool IsRsaPublicKey(std::string_view publicKeyInfo) {
-  EvpPkeyPtr key = ParsePublicKey(publicKeyInfo);
-  return key && EVP_PKEY_is_a(key.get(), "RSA") == 1;
-}
-
-bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, std::string_view data,
-                    std::string_view signature) {
-  EvpPkeyPtr key = ParsePublicKey(publicKeyInfo);
-  if (!key || EVP_PKEY_is_a(key.get(), "RSA") != 1) return false;
+bool Verify(const EVP_PKEY* key, DigestAlgorithm algorithm, std::string_view data, std::string_view signature) {
+  if (!IsRsa(key)) return false;
   EvpMdCtxPtr ctx(EVP_MD_CTX_new());
   EVP_PKEY_CTX* pctx = nullptr;
-  bool valid = ctx && EVP_DigestVerifyInit(ctx.get(), &pctx, DigestOf(algorithm), nullptr, key.get()) == 1 &&
+  bool valid = ctx &&
+               EVP_DigestVerifyInit(ctx.get(), &pctx, DigestOf(algorithm), nullptr, const_cast<EVP_PKEY*>(key)) == 1 &&
                EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) == 1 &&
                EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                                 signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
@@ -44,10 +39,10 @@ bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, s
   return valid;
 }
 
-std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view data) {
-  EvpPkeyPtr key = ParsePublicKey(publicKeyInfo);
-  if (!key || EVP_PKEY_is_a(key.get(), "RSA") != 1) throw Exception("The key is not an RSA key");
-  std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+std::string Encrypt(const EVP_PKEY* key, std::string_view data) {
+  if (!IsRsa(key)) throw Exception("The key is not an RSA key");
+  std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>> ctx(
+      EVP_PKEY_CTX_new_from_pkey(nullptr, const_cast<EVP_PKEY*>(key), nullptr));
   if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
     RaiseOpenSslError("RSA encryption failed");
@@ -60,6 +55,37 @@ std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view dat
     RaiseOpenSslError("RSA encryption failed");
   out.resize(size);
   return out;
+}
+
+// The public key decoded with the certificate, or null.
+const EVP_PKEY* KeyOf(const TElX509Certificate& certificate) {
+  if (!certificate.parsed()) return nullptr;
+  EnsureProviders();
+  return X509_get0_pubkey(certificate.parsed()->x509.get());
+}
+
+}  // namespace
+
+bool IsRsaPublicKey(std::string_view publicKeyInfo) { return IsRsa(ParsePublicKey(publicKeyInfo).get()); }
+
+bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, std::string_view data,
+                    std::string_view signature) {
+  return Verify(ParsePublicKey(publicKeyInfo).get(), algorithm, data, signature);
+}
+
+std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view data) {
+  return Encrypt(ParsePublicKey(publicKeyInfo).get(), data);
+}
+
+bool IsRsaPublicKey(const TElX509Certificate& certificate) { return IsRsa(KeyOf(certificate)); }
+
+bool VerifyRsaPkcs1(const TElX509Certificate& certificate, DigestAlgorithm algorithm, std::string_view data,
+                    std::string_view signature) {
+  return Verify(KeyOf(certificate), algorithm, data, signature);
+}
+
+std::string EncryptRsaPkcs1(const TElX509Certificate& certificate, std::string_view data) {
+  return Encrypt(KeyOf(certificate), data);
 }
 
 }  // namespace quelvo

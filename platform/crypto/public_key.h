@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/crypto/digest.h"
+#include "platform/crypto/x509_certificate.h"
 
 namespace quelvo {
 
@@ -22,5 +23,12 @@ bool VerifyRsaPkcs1(std::string_view publicKeyInfo, DigestAlgorithm algorithm, s
 // random non-zero padding); as long as the modulus. Raises quelvo::Exception
 // when the key is not RSA or `data` is too long for it.
 std::string EncryptRsaPkcs1(std::string_view publicKeyInfo, std::string_view data);
+
+// The same with a certificate's public key, as decoded when the certificate
+// was read (an empty certificate has no key).
+bool IsRsaPublicKey(const TElX509Certificate& certificate);
+bool VerifyRsaPkcs1(const TElX509Certificate& certificate, DigestAlgorithm algorithm, std::string_view data,
+                    std::string_view signature);
+std::string EncryptRsaPkcs1(const TElX509Certificate& certificate, std::string_view data);
 
 }  // namespace quelvo

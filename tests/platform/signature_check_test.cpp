@@ -35,6 +35,24 @@ TEST(VerifyRsaPkcs1, AcceptsOnlyTheSignatureOfTheDataUnderItsKey) {
   EXPECT_FALSE(VerifyRsaPkcs1("not a key", DigestAlgorithm::SHA256, "datos", signature));
 }
 
+TEST(VerifyRsaPkcs1, TheCertificateFormsUseTheKeyReadWithIt) {
+  PrivateKey key = PrivateKey::FromPem(Fixture("signer.key"));
+  TElX509Certificate signer = ReadPem(Fixture("signer-cert.pem")).certificates.at(0);
+  TElX509Certificate other = ReadPem(Fixture("persona.pem")).certificates.at(0);
+  const TElX509Certificate empty;
+  std::string signature = key.SignRsaPkcs1(DigestAlgorithm::SHA256, "datos");
+  EXPECT_TRUE(IsRsaPublicKey(signer));
+  EXPECT_FALSE(IsRsaPublicKey(empty));
+  EXPECT_TRUE(VerifyRsaPkcs1(signer, DigestAlgorithm::SHA256, "datos", signature));
+  EXPECT_FALSE(VerifyRsaPkcs1(signer, DigestAlgorithm::SHA256, "datoz", signature));
+  EXPECT_FALSE(VerifyRsaPkcs1(other, DigestAlgorithm::SHA256, "datos", signature));
+  EXPECT_FALSE(VerifyRsaPkcs1(empty, DigestAlgorithm::SHA256, "datos", signature));
+  // Encrypting for the certificate gives one block of its 2048-bit modulus.
+  std::string secret = "24 bytes of a 3DES key..";
+  EXPECT_EQ(EncryptRsaPkcs1(signer, secret).size(), 256u);
+  EXPECT_THROW(EncryptRsaPkcs1(empty, secret), Exception);
+}
+
 TEST(TrustAnchors, ReadsFilesAndDirectoriesAndRefusesThoseWithoutCertificates) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("quelvo-anchors-" + std::to_string(::getpid()));

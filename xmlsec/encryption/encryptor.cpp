@@ -38,12 +38,12 @@ void TElXMLEncryptor::Encrypt(TElXMLDOMNode* Data) {
     if (!kek_data_) Fail("No Key Encryption Key (KEK) data available.");
     const auto* x509 = dynamic_cast<const TElXMLKeyInfoX509Data*>(kek_data_);
     const TElX509Certificate* recipient = x509 ? x509->Certificate().get() : nullptr;
-    if (!recipient || !IsRsaPublicKey(recipient->PublicKeyInfo()))
+    if (!recipient || !IsRsaPublicKey(*recipient))
       Fail("Invalid Key Encryption Key (KEK) data.");
     TElXMLEncryptedKey& encrypted_key = result->EncryptedKey();
     encrypted_key.EncryptionMethod.Algorithm = kXmlEncRsa15;
     try {
-      encrypted_key.CipherData = EncryptRsaPkcs1(recipient->PublicKeyInfo(), key.Value());
+      encrypted_key.CipherData = EncryptRsaPkcs1(*recipient, key.Value());
     } catch (const Exception&) {
       // A modulus too short to carry the key.
       Fail("Invalid Key Encryption Key (KEK) data.");

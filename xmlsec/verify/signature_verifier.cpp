@@ -95,13 +95,13 @@ void TElXMLSignatureVerifier::VerifyValue(const TElXMLSignatureInfo& info, TElXM
   }
   if (result.certificate) CheckTrust(others, result);
   if (!result.certificate || !supported) return;
-  if (!IsRsaPublicKey(result.certificate->PublicKeyInfo())) {
+  if (!IsRsaPublicKey(*result.certificate)) {
     result.problems.push_back("the certificate's key is not an RSA key");
     return;
   }
   std::string signedInfo =
       CanonicalizeNodeSet({info.signedInfo, true, nullptr}, *c14n, info.canonicalization.prefixList);
-  if (!VerifyRsaPkcs1(result.certificate->PublicKeyInfo(), *hash, signedInfo, info.signatureValue))
+  if (!VerifyRsaPkcs1(*result.certificate, *hash, signedInfo, info.signatureValue))
     result.problems.push_back("signature value does not verify");
 }
 
