@@ -75,12 +75,14 @@ TEST(XmlCodec, DecodesUtf8Leniently) {
   const std::pair<std::string, std::u16string> cases[] = {
       {"A\xC3\xA9", u"A\u00E9"},
       {"\x80\xBF", u"\u0080\u00BF"},                         // stray continuation bytes stand for themselves
-      {"\xE9" "ab", u"\u9862"},                              // Latin-1 read as UTF-8: another character
+      {"\xE9\xE8\xE7", u"\u9A27"},                          // Latin-1 read as UTF-8: another character
+      {"<a>\xE9</a>", u"<a>\u00E9</a>"},                     // but ASCII is never swallowed: the lead stands alone
+      {"\xE2\x82" "b", u"\u00E2\u0082" "b"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},                   // above U+FFFF: a surrogate pair
       {"\xF8\x88\x80\x80\x80", u"?"},                        // 5-byte form beyond U+10FFFF
       {"\xFC\x80\x80\x80\x80\x81", u"\u0001"},               // 6-byte form
       {"a\xEF\xBB\xBF" "b\xEF\xBF\xBE" "c", u"abc"},        // U+FEFF and U+FFFE dropped
-      {"\xC1\x7F", u"\u007F"},                               // continuation bits taken whatever the top bits
+      {"\xC1\xFF", u"\u007F"},                               // continuation bits taken whatever the top bits
   };
   for (const auto& [bytes, expected] : cases) {
     TElXMLUTF8Codec codec;

@@ -17,7 +17,10 @@ int SequenceLength(unsigned char lead) {
 
 // Lenient on purpose: a byte below 0xC0 stands for the character of that
 // value, and continuation bytes give their low six bits whatever their high
-// bits; only a sequence cut by the end of the input is an error.
+// bits; only a sequence cut by the end of the input is an error. An ASCII
+// byte is never taken as a continuation byte: a lead byte followed by one
+// (Latin-1 text read as UTF-8) stands for the character of its value, so the
+// markup and text after it stay as they are.
 TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
                                                        std::uint32_t basePosition, char16_t* out,
                                                        std::uint32_t* ends, std::size_t capacity) {
@@ -38,6 +41,13 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
       continue;
     }
     int len = SequenceLength(b);
+    int seen = 1;
+    while (seen < len && i + seen < count && bytes[i + seen] >= 0x80) ++seen;
+    if (seen < len && i + seen < count) {
+      out[o] = b;
+      ends[o++] = basePosition + static_cast<std::uint32_t>(++i);
+      continue;
+    }
     if (i + len > count) {
       if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::uint32_t>(i)));
       break;
