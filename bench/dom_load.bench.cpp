@@ -72,7 +72,8 @@ std::string MakeShape(int shape) {
       return head + "]><a>" + body + "</a>";
     case kNamespaces:
       while (head.size() < kSize / 2) head += " xmlns:p" + std::to_string(i++) + "=\"urn:x\"";
-      while (body.size() < kSize / 2) body += "<p" + std::to_string(i-- % 1000) + ":b/>";
+      // Prefixes that are declared: the first thousand.
+      for (int j = 0; body.size() < kSize / 2; ++j) body += "<p" + std::to_string(j % 1000) + ":b/>";
       return "<a" + head + ">" + body + "</a>";
     default:
       while (body.size() < kSize) body += "<e/>";
