@@ -20,18 +20,22 @@ namespace {
 std::u16string LinesText(std::u16string_view text) {
   std::size_t breaks = 0;
   for (char16_t c : text) breaks += c == u'\n' || c == u'\r';
-  std::u16string out;
-  out.reserve(text.size() + breaks + 2);
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t stop = i;
-    while (stop < n && text[stop] != u'\r' && text[stop] != u'\n') ++stop;
-    out.append(text.data() + i, stop - i);
-    out += u"\r\n";
-    i = stop;
-    if (i < n) i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
+  // At most one CR LF for every break and one at the end: written in place,
+  // cut to size after.
+  std::u16string out(text.size() + breaks + 2, u'\0');
+  char16_t* o = out.data();
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  while (p < end) {
+    const char16_t* stop = p;
+    while (stop < end && *stop != u'\r' && *stop != u'\n') ++stop;
+    o = std::copy(p, stop, o);
+    *o++ = u'\r';
+    *o++ = u'\n';
+    p = stop;
+    if (p < end) p += (*p == u'\r' && p + 1 < end && p[1] == u'\n') ? 2 : 1;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

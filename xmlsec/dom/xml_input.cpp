@@ -50,20 +50,31 @@ std::size_t TElXMLInput::Normalize(std::size_t from, std::size_t to) {
   if (!normalize_nel_) return to;
   char16_t* chars = chars_.get();
   if (!skip_lf_ && std::find(chars + from, chars + to, u'\r') == chars + to) return to;
-  std::size_t w = from;
-  for (std::size_t r = from; r < to; ++r) {
-    char16_t c = chars[r];
+  // Runs between carriage returns move in one step.
+  std::uint32_t* ends = ends_.get();
+  std::size_t w = from, r = from;
+  while (r < to) {
     if (skip_lf_) {
       skip_lf_ = false;
-      if (c == u'\n') continue;  // the LF of a CR LF pair; the CR's position stays
+      if (chars[r] == u'\n') {  // the LF of a CR LF pair; the CR's position stays
+        ++r;
+        continue;
+      }
     }
-    if (c == u'\r') {
-      c = u'\n';
+    std::size_t run = static_cast<std::size_t>(std::find(chars + r, chars + to, u'\r') - (chars + r));
+    if (w != r && run > 0) {
+      std::memmove(chars + w, chars + r, run * sizeof(char16_t));
+      std::memmove(ends + w, ends + r, run * sizeof(std::uint32_t));
+    }
+    w += run;
+    r += run;
+    if (r < to) {
+      chars[w] = u'\n';
+      ends[w] = ends[r];
+      ++w;
+      ++r;
       skip_lf_ = true;
     }
-    chars[w] = c;
-    ends_[w] = ends_[r];
-    ++w;
   }
   return w;
 }
