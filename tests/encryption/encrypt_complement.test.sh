@@ -6,12 +6,7 @@
 # certificate back from a signed document.
 set -euo pipefail
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 
 openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=DGI de prueba" -days 30 \
   -keyout "$work/dgi.key" -out "$work/dgi.pem" 2>/dev/null

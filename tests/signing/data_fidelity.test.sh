@@ -6,12 +6,7 @@
 set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 
 mkdir -p "$work/in"
 # Characters ISO-8859-1 lacks inside CDATA (the signer's working encoding).

@@ -7,12 +7,8 @@ set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 source "$QUELVO_SOURCE_DIR/tests/signing/documents.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 write_test_documents "$work/in"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # post BODY_FILE CONTENT_TYPE OUT: the header block in OUT.head, the body in OUT.
 post() {

@@ -7,13 +7,8 @@ set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 source "$QUELVO_SOURCE_DIR/tests/signing/documents.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 key=(--pfx "$certs/signer.p12" --password quelvo-test)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 write_test_documents "$work/in"
 # A CFE with a multi-line address and a tab in its text, indented with tabs.

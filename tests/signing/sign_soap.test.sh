@@ -6,13 +6,8 @@
 set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 key=(--pfx "$certs/signer.p12" --password quelvo-test)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 cd "$work"
 
 # Envelopes: a signed CFE for the tax authority, a payload that holds the

@@ -6,13 +6,8 @@ set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 source "$QUELVO_SOURCE_DIR/tests/signing/documents.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 write_test_documents "$work/in"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 signed=()
 for doc in "$work"/in/*.xml; do

@@ -7,12 +7,7 @@ source "$QUELVO_SOURCE_DIR/tests/verify/verify-lib.sh"
 source "$QUELVO_SOURCE_DIR/tests/signing/documents.sh"
 source "$QUELVO_SOURCE_DIR/tests/verify/signed_corpus.sh"
 
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 
 write_signed_corpus "$work"
 

@@ -1,13 +1,7 @@
 # quelvo-tool cert-info and store-list against what the openssl command line
 # reports for the same files.
 set -euo pipefail
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() { [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 field() { sed -n "s/^$1: //p" "$2"; }
 
 # The value of the last attribute of a short name in openssl's multi-line name.
@@ -122,5 +116,5 @@ expect_eq "store-cn other case" "$(status "$tool" cert-info --store-cn "compaÃ±Ã
 QUELVO_CERT_STORE="$work/none" "$tool" store-list >"$work/out"
 expect_eq "missing store" "$(cat "$work/out")" ""
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+[ "$failed" -eq 0 ] || { echo "failures above" >&2; exit 1; }
 echo "cert-info: all checks passed"

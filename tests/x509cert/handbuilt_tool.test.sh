@@ -2,13 +2,7 @@
 # digests checked against openssl over the exact bytes, the certificate taken
 # out of the tool's own signature, and the answers to bad input.
 set -euo pipefail
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-certs="$QUELVO_SOURCE_DIR/tests/fixtures/certs"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() { [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 expect_exit() {  # LABEL STATUS COMMAND...
   local label=$1 want=$2 got=0
   shift 2
@@ -76,5 +70,5 @@ expect_exit "digest missing file" 2 "$tool" digest --md5 "$work/missing"
 expect_exit "digest of an empty file" 0 "$tool" digest --sha1enc "$work/empty"
 expect_eq "digest of an empty file" "$(cat "$work/out")" "$(utf16_digest sha1 '')"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+[ "$failed" -eq 0 ] || { echo "failures above" >&2; exit 1; }
 echo "hand-built tool commands: ok"

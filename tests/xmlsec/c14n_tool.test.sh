@@ -1,12 +1,7 @@
 # quelvo-tool c14n: options, output bytes and errors, with xmllint as the
 # judge of the canonical text.
 set -euo pipefail
-tool="$QUELVO_BINARY_DIR/quelvo-tool"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-expect_eq() { [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"; }
+source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 hex() { od -An -tx1 | tr -d ' \n'; }
 
 printf '<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<!--top-->\r\n<a x='"'"'1'"'"' b="\xe9">T\r<c:d xmlns:c="urn:c"><!--in--></c:d></a>' > "$work/latin1.xml"
@@ -52,5 +47,5 @@ check_error "missing file" "Cannot open file \"$work/none.xml\". No such file or
 check_error "unknown method" "c14n: unknown method xcmFoo" --method xcmFoo "$work/bare.xml"
 check_error "no such element" "c14n: no element z" --default-encoding ISO-8859-1 --element z "$work/bare.xml"
 
-[ "$failures" -eq 0 ] && echo "c14n_tool: all passed"
-exit "$failures"
+[ "$failed" -eq 0 ] && echo "c14n_tool: all passed"
+exit "$failed"
