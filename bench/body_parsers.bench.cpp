@@ -41,7 +41,8 @@ const std::string& PlainBody() {
 void BM_Multipart(benchmark::State& state) {
   const std::u16string type = u"multipart/form-data; boundary=------------------------d74496d66958873e";
   for (auto _ : state) {
-    quelvo::TParsedBody body = quelvo::ParseRequestBody(MultipartBody(), type, MultipartBody().size());
+    quelvo::TParsedBody body = quelvo::ParseRequestBody(MultipartBody(), type, MultipartBody().size(),
+                                                             quelvo::kDefaultMaxFormFields);
     benchmark::DoNotOptimize(body.Files.data());
   }
   state.SetBytesProcessed(state.iterations() * MultipartBody().size());
@@ -61,7 +62,7 @@ void BM_MultipartReference_Memmem(benchmark::State& state) {
 
 void BM_Plain(benchmark::State& state) {
   for (auto _ : state) {
-    quelvo::TParsedBody body = quelvo::ParseRequestBody(PlainBody(), u"", PlainBody().size());
+    quelvo::TParsedBody body = quelvo::ParseRequestBody(PlainBody(), u"", PlainBody().size(), quelvo::kDefaultMaxFormFields);
     benchmark::DoNotOptimize(body.ContentFields.Lines().data());
   }
   state.SetBytesProcessed(state.iterations() * PlainBody().size());

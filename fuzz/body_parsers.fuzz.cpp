@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view body = line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
   std::u16string content_type = AnsiToUnicode(type_bytes);
   try {
-    TParsedBody parsed = ParseRequestBody(body, content_type, static_cast<std::int64_t>(body.size()));
+    TParsedBody parsed =
+        ParseRequestBody(body, content_type, static_cast<std::int64_t>(body.size()), kDefaultMaxFormFields);
     for (const TUploadedFile& file : parsed.Files)
       if (file.Data.size() > body.size()) __builtin_trap();
   } catch (const Exception&) {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UrlDecode(AnsiToUnicode(input));
   } catch (const Exception&) {
   }
-  SplitFormFields(AnsiToUnicode(input));
+  std::size_t fields = 0;
+  ForEachFormField(AnsiToUnicode(input), [&](std::u16string_view) { ++fields; });
   return 0;
 }

@@ -3,6 +3,20 @@
 #include <string>
 
 namespace quelvo {
+namespace {
+
+// The media type before any parameter, without surrounding blanks, in lower case.
+std::u16string MediaType(std::u16string_view content_type) {
+  std::u16string media(content_type.substr(0, content_type.find(u';')));
+  while (!media.empty() && (media.back() == u' ' || media.back() == u'\t')) media.pop_back();
+  std::size_t start = media.find_first_not_of(u" \t");
+  media.erase(0, start == std::u16string::npos ? media.size() : start);
+  for (char16_t& c : media)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return media;
+}
+
+}  // namespace
 
 bool NamesUtf8Charset(std::u16string_view content_type) {
   std::u16string upper(content_type);
@@ -12,12 +26,7 @@ bool NamesUtf8Charset(std::u16string_view content_type) {
 }
 
 bool IsXmlMediaType(std::u16string_view content_type) {
-  std::u16string media(content_type.substr(0, content_type.find(u';')));
-  while (!media.empty() && (media.back() == u' ' || media.back() == u'\t')) media.pop_back();
-  std::size_t start = media.find_first_not_of(u" \t");
-  media.erase(0, start == std::u16string::npos ? media.size() : start);
-  for (char16_t& c : media)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  std::u16string media = MediaType(content_type);
   if (media == u"application/xml" || media == u"text/xml") return true;
   constexpr std::u16string_view kApplication = u"application/", kXmlSuffix = u"+xml";
   return media.size() > kApplication.size() + kXmlSuffix.size() && media.starts_with(kApplication) &&
@@ -26,6 +35,11 @@ bool IsXmlMediaType(std::u16string_view content_type) {
 
 bool IsMultipartFormData(std::u16string_view content_type) {
   return content_type.starts_with(u"multipart/form-data");
+}
+
+bool IsUrlEncodedForm(std::u16string_view content_type) {
+  std::u16string media = MediaType(content_type);
+  return media.empty() || media == u"application/x-www-form-urlencoded";
 }
 
 }  // namespace quelvo

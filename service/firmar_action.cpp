@@ -42,6 +42,10 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
     xml.LoadLinesFromStream(file);
     return;
   }
+  if (!request.BodyIsForm())
+    throw Exception("Firmar reads an upload (multipart/form-data), base64 text (application/x-www-form-urlencoded) "
+                    "or an XML document (application/xml), not a body of type \"" +
+                    Utf16ToUtf8(request.ContentType()) + "\"");
   std::string bytes = DecodeBase64Loose(request.ContentFields().Text());
   auto through_ansi = [](std::u16string_view text) { return AnsiToUnicode(UnicodeToAnsi(text)); };
   std::u16string text = through_ansi(UrlDecode(through_ansi(Latin1ToUtf16(bytes))));

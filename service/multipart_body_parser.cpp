@@ -56,7 +56,7 @@ PartHeaders ReadPartHeaders(std::string_view block) {
   return headers;
 }
 
-void AddPart(std::string_view part, TParsedBody& body) {
+void AddPart(std::string_view part, std::size_t max_fields, TParsedBody& body) {
   std::size_t blank = part.find("\r\n\r\n");
   std::string_view header_block = part.substr(0, blank);
   std::string_view data;
@@ -67,8 +67,10 @@ void AddPart(std::string_view part, TParsedBody& body) {
   PartHeaders headers = ReadPartHeaders(header_block);
   if (headers.name.empty()) return;
   if (!headers.file_name.empty()) {
+    RequireRoomForField(body, max_fields);
     body.Files.push_back({headers.name, headers.file_name, headers.content_type, data});
   } else if (!headers.has_content_type) {
+    RequireRoomForField(body, max_fields);
     body.ContentFields.Add(headers.name + u"=" + AnsiToUnicode(data));
   }
 }
@@ -87,7 +89,8 @@ std::u16string HeaderParameter(std::u16string_view header_value, std::u16string_
   return {};
 }
 
-void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, TParsedBody& body) {
+void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, std::size_t max_fields,
+                        TParsedBody& body) {
   std::u16string boundary = HeaderParameter(content_type, u"boundary");
   if (boundary.empty()) return;  // no delimiter to look for: nothing is a part
   const std::string delimiter = "--" + UnicodeToAnsi(boundary);
@@ -101,7 +104,7 @@ void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, 
     std::size_t next = find(current + delimiter.size());
     if (next == std::string_view::npos) break;  // what follows the last delimiter is ignored
     std::size_t start = std::min(current + delimiter.size() + kCrLf.size(), next);
-    AddPart(raw.substr(start, next - start), body);
+    AddPart(raw.substr(start, next - start), max_fields, body);
     current = next;
   }
 }

@@ -38,10 +38,19 @@ void RequireStorable(const char* field, std::u16string_view value, std::uint64_t
                     std::to_string(max_length) + " characters (QUELVO_MAX_CONFIG_VALUE); nothing was written");
 }
 
+// Another body (a document, a text) holds no fields: taking it as a form
+// without any would erase the stored values.
+void RequireForm(const TWebRequest& request) {
+  if (!request.BodyIsForm())
+    throw Exception("setdata reads a form (application/x-www-form-urlencoded or multipart/form-data), not a "
+                    "body of type \"" + Utf16ToUtf8(request.ContentType()) + "\"; nothing was written");
+}
+
 }  // namespace
 
 void TWebModule1::WebModule1SetDataAction(TWebActionItem&, TWebRequest& request, TWebResponse&, bool&) {
   RequireSameOriginPost(request);
+  RequireForm(request);
   const TStringList& fields = request.ContentFields();
   std::u16string filename = fields.Values(u"filename");
   std::u16string password = fields.Values(u"password");

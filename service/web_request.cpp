@@ -1,11 +1,14 @@
 #include "service/web_request.h"
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "platform/charset.h"
 #include "platform/size_setting.h"
 #include "platform/unicode.h"
+#include "service/content_type.h"
 
 namespace quelvo {
 namespace {
@@ -94,8 +97,16 @@ void TWebRequest::ReadBody(TStream& input) {
   }
 }
 
+bool TWebRequest::BodyIsForm() const {
+  return content_length_ <= 0 || IsMultipartFormData(content_type_) || IsUrlEncodedForm(content_type_);
+}
+
 const TParsedBody& TWebRequest::Parsed() {
-  if (!parsed_) parsed_ = ParseRequestBody(raw_content_, content_type_, content_length_);
+  if (!parsed_) {
+    std::uint64_t max_fields = SizeSetting("QUELVO_MAX_FORM_FIELDS", kDefaultMaxFormFields);
+    parsed_ = ParseRequestBody(raw_content_, content_type_, content_length_,
+                               static_cast<std::size_t>(std::min<std::uint64_t>(max_fields, SIZE_MAX)));
+  }
   return *parsed_;
 }
 

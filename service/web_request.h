@@ -53,7 +53,13 @@ class TWebRequest {
   std::int64_t ContentLength() const { return content_length_; }
   const std::string& RawContent() const { return raw_content_; }
 
-  // The body is parsed on first use of either; raises the parsers' errors.
+  // True when the body is read as fields and files: there is none, or it is
+  // a URL-encoded form or multipart/form-data (any other body is never
+  // form-decoded).
+  bool BodyIsForm() const;
+
+  // The body is parsed on first use of either, with at most
+  // QUELVO_MAX_FORM_FIELDS fields and files; raises the parsers' errors.
   const TStringList& ContentFields();
   const std::vector<TUploadedFile>& Files();
 

@@ -11,7 +11,22 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-TEST(SplitFormFields, SeparatorsQuotesAndEmptyFields) {
+Lines SplitFormFields(std::u16string_view text) {
+  Lines fields;
+  ForEachFormField(text, [&](std::u16string_view field) { fields.emplace_back(field); });
+  return fields;
+}
+
+TParsedBody Parse(std::string_view raw, std::u16string_view content_type, std::int64_t length,
+                  std::size_t max_fields = kDefaultMaxFormFields) {
+  return ParseRequestBody(raw, content_type, length, max_fields);
+}
+
+TParsedBody Parse(std::string_view raw, std::u16string_view content_type) {
+  return Parse(raw, content_type, static_cast<std::int64_t>(raw.size()));
+}
+
+TEST(ForEachFormField, SeparatorsQuotesAndEmptyFields) {
   struct Case { std::u16string text; Lines fields; };
   for (const Case& c : {
            Case{u"a=1&b=2", {u"a=1", u"b=2"}},
@@ -35,26 +50,70 @@ TEST(ParseRequestBody, PlainBodies) {
            Case{"abc+def%2B", u"", {u"abc def+"}},
            Case{"a=1&b=2", u"application/x-www-form-urlencoded", {u"a=1", u"b=2"}},
            Case{"a%26b=%0D%0A", u"", {u"a&b=\r\n"}},
-           Case{"n=\xE9", u"text/plain", {u"n=\u00E9"}},                      // ANSI code page
-           Case{"n=\xC3\xA9", u"text/plain; charset=utf-8", {u"n=\u00E9"}},  // named UTF-8
-           Case{"n=\xC3\xA9", u"text/plain", {u"n=\u00C3\u00A9"}},
-           // Multipart in other than lower case is no multipart.
-           Case{"a=1", u"Multipart/form-data; boundary=x", {u"a=1"}},
+           Case{"n=\xE9", u"application/x-www-form-urlencoded", {u"n=\u00E9"}},  // ANSI code page
+           Case{"n=\xC3\xA9", u" Application/X-WWW-Form-URLEncoded ; charset=utf-8", {u"n=\u00E9"}},
+           Case{"n=\xC3\xA9", u"", {u"n=\u00C3\u00A9"}},
        }) {
-    TParsedBody body = ParseRequestBody(c.raw, c.content_type, static_cast<std::int64_t>(c.raw.size()));
+    TParsedBody body = Parse(c.raw, c.content_type);
     EXPECT_EQ(body.ContentFields.Lines(), c.fields) << c.raw;
     EXPECT_TRUE(body.Files.empty());
   }
-  TParsedBody two = ParseRequestBody("a=1&b=2", u"", 7);
+  TParsedBody two = Parse("a=1&b=2", u"", 7);
   EXPECT_EQ(two.ContentFields.Text(), u"a=1\r\nb=2\r\n");
-  EXPECT_EQ(ParseRequestBody("a=1", u"", 0).ContentFields.Count(), 0u);
-  EXPECT_EQ(ParseRequestBody("a=1", u"", -1).ContentFields.Count(), 0u);
+  EXPECT_EQ(Parse("a=1", u"", 0).ContentFields.Count(), 0u);
+  EXPECT_EQ(Parse("a=1", u"", -1).ContentFields.Count(), 0u);
+}
+
+// Only a URL-encoded form is form-decoded: a "%" in a document or a text is
+// no escape, and a multipart type in other than lower case is no form at all.
+TEST(ParseRequestBody, OtherTypesAreNeverFormDecoded) {
+  for (std::u16string type : {u"application/xml", u"text/xml; charset=utf-8", u"application/soap+xml",
+                              u"text/plain", u"application/octet-stream", u"Multipart/form-data; boundary=x",
+                              u"application/x-www-form-urlencodedx"}) {
+    TParsedBody body = Parse("<r>50% descuento</r>&a=%zz", type);
+    EXPECT_EQ(body.ContentFields.Count(), 0u) << Utf16ToUtf8(type);
+    EXPECT_TRUE(body.Files.empty());
+  }
 }
 
 TEST(ParseRequestBody, PlainBodyErrors) {
-  EXPECT_THROW(ParseRequestBody("a=%4", u"", 4), EConvertError);
-  EXPECT_THROW(ParseRequestBody("a=%zz", u"", 5), EConvertError);
-  EXPECT_THROW(ParseRequestBody("a=\xE9", u"text/plain; charset=UTF-8", 3), EEncodingError);
+  EXPECT_THROW(Parse("a=%4", u""), EConvertError);
+  EXPECT_THROW(Parse("a=%zz", u""), EConvertError);
+  EXPECT_THROW(Parse("a=\xE9", u"application/x-www-form-urlencoded; charset=UTF-8"), EEncodingError);
+}
+
+// The cap counts fields and files alike, in both encodings, and refuses the
+// first one past it; a body of nothing but separators stops there.
+TEST(ParseRequestBody, FieldCap) {
+  auto multipart = [](int parts) {
+    std::string raw;
+    for (int i = 0; i < parts; ++i)
+      raw += "--b\r\nContent-Disposition: form-data; name=\"f\"" +
+             std::string(i % 2 ? "; filename=\"x\"" : "") + "\r\n\r\nv\r\n";
+    return raw + "--b--\r\n";
+  };
+  struct Case { std::string raw; std::u16string type; std::size_t cap; bool refused; };
+  for (const Case& c : {
+           Case{std::string(3, '&'), u"", 3, false},
+           Case{std::string(4, '&'), u"", 3, true},
+           Case{"a\r\n\r\nb&c", u"", 3, false},  // skipped line breaks are no fields
+           Case{std::string(1 << 20, '&'), u"", kDefaultMaxFormFields, true},
+           Case{multipart(3), u"multipart/form-data; boundary=b", 3, false},
+           Case{multipart(4), u"multipart/form-data; boundary=b", 3, true},
+       }) {
+    if (!c.refused) {
+      TParsedBody body = Parse(c.raw, c.type, static_cast<std::int64_t>(c.raw.size()), c.cap);
+      EXPECT_EQ(body.ContentFields.Count() + body.Files.size(), c.cap) << c.raw.substr(0, 20);
+      continue;
+    }
+    try {
+      Parse(c.raw, c.type, static_cast<std::int64_t>(c.raw.size()), c.cap);
+      ADD_FAILURE() << "not refused: " << c.raw.substr(0, 20);
+    } catch (const ETooManyFormFields& e) {
+      EXPECT_EQ(e.Message(), "Request body holds more than " + std::to_string(c.cap) +
+                                 " form fields (QUELVO_MAX_FORM_FIELDS)");
+    }
+  }
 }
 
 std::string Part(const std::string& headers, const std::string& data) {
@@ -64,7 +123,7 @@ std::string Part(const std::string& headers, const std::string& data) {
 constexpr char16_t kType[] = u"multipart/form-data; boundary=XyZ";
 
 TParsedBody ParseMultipart(const std::string& raw, std::u16string_view type = kType) {
-  return ParseRequestBody(raw, type, static_cast<std::int64_t>(raw.size()));
+  return Parse(raw, type);
 }
 
 TEST(ParseRequestBody, MultipartFilesAndFields) {

@@ -193,7 +193,7 @@ TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
   Answer(Request("/setdata", good), good);
   const std::string kept = "FILENAME=/keep.p12\r\nPASSWORD=pw\r\n";
   ASSERT_EQ(config.Read("Firma.cfg"), kept);
-  struct Case { std::string method, origin, host, body, message; };
+  struct Case { std::string method, origin, host, body, message, type = ""; };
   for (const Case& c : {
            Case{"GET", "", "", "", "setdata accepts only POST requests, not &quot;GET&quot;"},
            Case{"post", "", "", "filename=/x", "setdata accepts only POST requests, not &quot;post&quot;"},
@@ -205,9 +205,16 @@ TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
            Case{"POST", "", "", "password=a%0Ab", "the password value holds a line break"},
            Case{"POST", "", "", "password=" + std::string(4097, 'p'),
                 "the password value is longer than 4096 characters (QUELVO_MAX_CONFIG_VALUE)"},
+           Case{"POST", "", "", std::string(1000, '&') + "filename=/x",
+                "Request body holds more than 1000 form fields (QUELVO_MAX_FORM_FIELDS)"},
+           // A body that is no form has no fields, and would erase both values.
+           Case{"POST", "", "", "filename=/x", "setdata reads a form", "text/plain"},
+           Case{"POST", "", "", "<filename>50% off</filename>", "not a body of type &quot;application/xml&quot;",
+                "application/xml"},
        }) {
     Env env = Request("/setdata", c.body);
     env["REQUEST_METHOD"] = c.method;
+    if (!c.type.empty()) env["CONTENT_TYPE"] = c.type;
     if (!c.origin.empty()) env["HTTP_ORIGIN"] = c.origin;
     if (!c.host.empty()) env["HTTP_HOST"] = c.host;
     std::string output = Answer(env, c.body);
@@ -224,6 +231,35 @@ TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
     EXPECT_EQ(Answer(env, "filename=/new.p12"), HeaderBlock("200 OK", 0)) << origin;
     EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/new.p12\r\nPASSWORD=\r\n");
   }
+}
+
+TEST_F(CgiProgram, FormFieldCapIsASetting) {
+  std::string body = "filename=/a.p12&password=pw&x";
+  Env env = Request("/setdata", body);
+  env["QUELVO_MAX_FORM_FIELDS"] = "2";
+  EXPECT_NE(Answer(env, body).find("Request body holds more than 2 form fields"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(config.Path() + "Firma.cfg"));
+  env["QUELVO_MAX_FORM_FIELDS"] = "3";
+  EXPECT_EQ(Answer(env, body), HeaderBlock("200 OK", 0));
+  EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/a.p12\r\nPASSWORD=pw\r\n");
+}
+
+// A posted document is never read as a form, so a "%" in it is a percent
+// sign; a body that is neither form nor document is refused by name.
+TEST_F(CgiProgram, FirmarReadsOnlyFormsAsForms) {
+  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
+  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  std::string doc = "<r>50% descuento, %zz &amp; 100%</r>";
+  Env env = Request("/Firmar", doc);
+  env["CONTENT_TYPE"] = "application/xml";
+  std::string output = Answer(env, doc);
+  ASSERT_EQ(output.rfind("Status: 200 OK\r\n", 0), 0u) << output;
+  EXPECT_NE(output.find("\r\n\r\n<r>50% descuento, %zz &amp; 100%<Signature"), std::string::npos) << output;
+
+  env["CONTENT_TYPE"] = "text/plain";
+  output = Answer(env, doc);
+  EXPECT_EQ(output.rfind("Status: 500 Internal Server Error\r\n", 0), 0u) << output;
+  EXPECT_NE(output.find("not a body of type &quot;text/plain&quot;"), std::string::npos) << output;
 }
 
 TEST_F(CgiProgram, BodyLimitRefusesBeforeReading) {

@@ -78,7 +78,7 @@ expect_error "empty body" "$work/e1" "Status: 500 Internal Server Error" \
   "XML document must have a top level element." "$(cgi "$work/empty" text/plain "$work/e1")"
 printf '!!!!????' >"$work/notb64"
 expect_error "not base64" "$work/e2" "Status: 500 Internal Server Error" \
-  "Line: 1" "$(cgi "$work/notb64" text/plain "$work/e2")"
+  "Line: 1" "$(cgi "$work/notb64" application/x-www-form-urlencoded "$work/e2")"
 printf '<a>\n<b></a>' >"$work/bad.xml"
 expect_error "does not parse (upload)" "$work/e3" "Status: 500 Internal Server Error" \
   "End tag &#39;a&#39; does not match the start tag &#39;b&#39;." "$(upload "$work/bad.xml" "$work/e3")"
@@ -87,7 +87,7 @@ expect_error "does not parse (body)" "$work/e4" "Status: 500 Internal Server Err
   "Line: 2" "$(base64_body "$work/bad.xml" "$work/e4")"
 printf '%s' '<a>100%</a>' | base64 -w0 >"$work/body"
 expect_error "stray percent sign" "$work/e5" "Status: 500 Internal Server Error" \
-  "Invalid URL encoded character (%&lt;/) at position 7" "$(cgi "$work/body" text/plain "$work/e5")"
+  "Invalid URL encoded character (%&lt;/) at position 7" "$(cgi "$work/body" application/x-www-form-urlencoded "$work/e5")"
 
 # A PKCS #12 whose key is not RSA.
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 -subj /CN=ec \
