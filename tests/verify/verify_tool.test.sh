@@ -93,6 +93,27 @@ expect 1 '^Element soapenv:Body: not covered by a valid signature$' "$t/t-wrap-a
 tamper wrap-same-id xmlsec1-soap-wsse.xml "s|(<soapenv:Body )(.*</soapenv:Body>)|<soapenv:Body wsu:Id=\"id-body\" xmlns:wsu=\"$WSU_NS\"><dgi:Pago>1</dgi:Pago></soapenv:Body><Wrapper>\$1\$2</Wrapper>|s"
 expect 1 'invalid: id "id-body" is not unique in reference 1' "$t/t-wrap-same-id.xml" --trusted-pem "$certs/ca.pem" --element soapenv:Body
 
+# The forged Body written another way is the same Body to a SOAP reader: under
+# another prefix, in a default namespace, or as a prefixed sibling before the
+# signed one. The name asked for means its namespace, however it is written.
+soap_ns=http://schemas.xmlsoap.org/soap/envelope/
+forged_as() { echo "<$1 $2><dgi:Pago>1000000</dgi:Pago></$1>"; }
+tamper wrap-prefix xmlsec1-soap-wsse.xml "s|(</wsse:Security>)(</soapenv:Header>)(<soapenv:Body .*</soapenv:Body>)|\$1<Wrapper>\$3</Wrapper>\$2$(forged_as S:Body "xmlns:S=\"$soap_ns\"")|s"
+tamper wrap-default xmlsec1-soap-wsse.xml "s|(</wsse:Security>)(</soapenv:Header>)(<soapenv:Body .*</soapenv:Body>)|\$1<Wrapper>\$3</Wrapper>\$2$(forged_as Body "xmlns=\"$soap_ns\"")|s"
+tamper sibling-prefix xmlsec1-soap-wsse.xml "s|(<soapenv:Body )|$(forged_as S:Body "xmlns:S=\"$soap_ns\"")\$1|s"
+for name in soapenv:Body "{$soap_ns}Body"; do
+  expect 1 "^Element $name: another element of that name is not covered by a valid signature\$" "$t/t-wrap-prefix.xml" --trusted-pem "$certs/ca.pem" --element "$name"
+  expect 1 "^Element $name: another element of that name is not covered by a valid signature\$" "$t/t-wrap-default.xml" --trusted-pem "$certs/ca.pem" --element "$name"
+  expect 1 "^Element $name: not covered by a valid signature\$" "$t/t-sibling-prefix.xml" --trusted-pem "$certs/ca.pem" --element "$name"
+done
+expect 0 "^Element {$soap_ns}Body: covered by signature 1\$" "$work/xmlsec1-soap-wsse.xml" --trusted-pem "$certs/ca.pem" --element "{$soap_ns}Body"
+# An unprefixed name means the document's default namespace: a forged x:Detalle
+# in that namespace beside the wrapped signed Detalle is refused.
+tamper wrap-data jdk-id.xml 's|(<Detalle .*?</Detalle>)|<x:Detalle xmlns:x="urn:factura" Id="det-7b"><Item n="1">Gratis</Item></x:Detalle><Wrapper>$1</Wrapper>|s'
+expect 1 '^Element Detalle: not covered by a valid signature$' "$t/t-wrap-data.xml" --trusted-pem "$certs/ca.pem" --element Detalle
+grep -q '^Signature 1: valid' "$work/out" || fail "wrap-data: the wrapped signature itself should stay valid"
+expect 2 'Invalid element name "soapenv:Body:x"' "$work/xmlsec1-soap-wsse.xml" --element soapenv:Body:x
+
 # Nothing outside the document is fetched, and algorithms not built are named.
 tamper outside xmlsec1-id.xml 's|URI="#datos-1"|URI="http://127.0.0.1:9/datos.xml"|'
 expect 1 'invalid: URI outside the document is not fetched in reference 1 \(URI "http://127.0.0.1:9/datos.xml"\)' "$t/t-outside.xml" --trusted-pem "$certs/ca.pem"

@@ -12,8 +12,10 @@
 #include "tests/xmlsec/dom_test_util.h"
 #include "x509cert/x509_certificate.h"
 #include "x509cert/x509_signer.h"
+#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/verify/element_coverage.h"
 #include "xmlsec/verify/signature_verifier.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
@@ -266,13 +268,92 @@ TEST(ElementCoverage, FirstElementOfTheNameAndEveryOtherMustBeCovered) {
       {"only the first", {covering(first)}, "x:b", false, 0,
        "another element of that name is not covered by a valid signature"},
       {"an invalid signature", {covering(doc.get(), false)}, "x:b", false, -1, "not covered by a valid signature"},
-      {"no such element", {covering(doc.get())}, "y:b", false, -1, "no element of that name"},
+      {"no such element", {covering(doc.get())}, "{urn:y}b", false, -1, "no element of that name"},
   };
   for (const Case& c : cases) {
     TElXMLElementCoverage coverage = CheckElementCoverage(*doc, Utf8ToUtf16(c.qname), c.results);
     EXPECT_EQ(coverage.covered, c.covered) << c.name;
     EXPECT_EQ(coverage.signature, c.signature) << c.name;
     EXPECT_EQ(coverage.problem, c.problem) << c.name;
+  }
+}
+
+// An element is named by its namespace and local name, however the document
+// writes it: a forged element under another prefix, a default namespace or a
+// prefixed sibling is the same element to an application, and must be covered
+// as well. The element marked Id="signed" is the one a valid signature covers.
+TEST(ElementCoverage, NamesMeanNamespaceAndLocalName) {
+  struct Case {
+    const char* document;
+    const char* name;
+    bool covered;
+    const char* problem;
+  } cases[] = {
+      // Forgeries next to a wrapped or moved signed Body.
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Header><w><e:Body Id=\"signed\"/></w></e:Header>"
+       "<S:Body xmlns:S=\"urn:soap\">forged</S:Body></e:Envelope>",
+       "e:Body", false, "another element of that name is not covered by a valid signature"},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Header><w><e:Body Id=\"signed\"/></w></e:Header>"
+       "<Body xmlns=\"urn:soap\">forged</Body></e:Envelope>",
+       "e:Body", false, "another element of that name is not covered by a valid signature"},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><S:Body xmlns:S=\"urn:soap\">forged</S:Body><e:Body Id=\"signed\"/>"
+       "</e:Envelope>",
+       "e:Body", false, "not covered by a valid signature"},
+      {"<Sobre xmlns=\"urn:d\"><w><Data Id=\"signed\"/></w><x:Data xmlns:x=\"urn:d\">forged</x:Data></Sobre>",
+       "Data", false, "another element of that name is not covered by a valid signature"},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Header><w><e:Body Id=\"signed\"/></w></e:Header>"
+       "<S:Body xmlns:S=\"urn:soap\">forged</S:Body></e:Envelope>",
+       "{urn:soap}Body", false, "another element of that name is not covered by a valid signature"},
+      // The same local name in another namespace is another element.
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Body Id=\"signed\"/><o:Body xmlns:o=\"urn:other\"/></e:Envelope>",
+       "e:Body", true, ""},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Body Id=\"signed\"/><o:Body xmlns:o=\"urn:other\"/></e:Envelope>",
+       "{urn:other}Body", false, "not covered by a valid signature"},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Body Id=\"signed\"/></e:Envelope>", "{urn:soap}Body", true, ""},
+      {"<e:Envelope xmlns:e=\"urn:soap\"><e:Body Id=\"signed\"/></e:Envelope>", "Body", false,
+       "no element of that name"},
+      {"<r><Data Id=\"signed\"/></r>", "{}Data", true, ""},
+      // A prefix the name is not written with resolves by its declarations.
+      {"<r xmlns:p=\"urn:a\"><q:Data xmlns:q=\"urn:a\" Id=\"signed\"/></r>", "p:Data", true, ""},
+      {"<r><Data Id=\"signed\"/></r>", "z:Data", false, "the prefix z is bound nowhere in the document"},
+      // One prefix bound to two namespaces: the name says nothing certain.
+      {"<r><p:Data xmlns:p=\"urn:a\" Id=\"signed\"/><p:Data xmlns:p=\"urn:b\"/></r>", "p:Data", false,
+       "p:Data stands for more than one name in the document ({urn:a}Data, {urn:b}Data)"},
+      {"<r xmlns:p=\"urn:a\"><x xmlns:p=\"urn:b\"/><Data Id=\"signed\"/></r>", "p:Data", false,
+       "p:Data stands for more than one name in the document ({urn:a}Data, {urn:b}Data)"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Load(c.document);
+    TElXMLDOMElement* signedElement = nullptr;
+    TElXMLDOMTree::Walk(
+        doc.get(),
+        [&](TElXMLDOMNode* node) {
+          auto* element = node->As<TElXMLDOMElement>();
+          if (element && element->GetAttribute(u"Id") == u"signed") signedElement = element;
+          return true;
+        },
+        [](TElXMLDOMNode*) {});
+    ASSERT_TRUE(signedElement) << c.document;
+    std::vector<TElXMLSignatureResult> results(1);
+    results[0].valid = true;
+    results[0].references.resize(1);
+    results[0].references[0].status = TElXMLReferenceStatus::Valid;
+    results[0].references[0].covered = signedElement;
+    TElXMLElementCoverage coverage = CheckElementCoverage(*doc, Utf8ToUtf16(c.name), results);
+    EXPECT_EQ(coverage.covered, c.covered) << c.name << " in " << c.document;
+    EXPECT_EQ(coverage.problem, c.problem) << c.name << " in " << c.document;
+  }
+
+  // Names that are none of the three forms are the caller's error.
+  auto doc = Load("<r/>");
+  for (const char* name : {"", ":a", "a:", "a:b:c", "{urn:a", "{urn:a}", "{urn:a}p:b", "{urn:a}}b"}) {
+    try {
+      CheckElementCoverage(*doc, Utf8ToUtf16(name), {});
+      ADD_FAILURE() << "no error for \"" << name << "\"";
+    } catch (const EElXMLSecurityError& e) {
+      EXPECT_EQ(e.Message(), "Invalid element name \"" + std::string(name) +
+                                 "\": expected local, prefix:local or {namespace URI}local");
+    }
   }
 }
 

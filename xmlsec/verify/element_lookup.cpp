@@ -1,6 +1,9 @@
 #include "xmlsec/verify/element_lookup.h"
 
+#include <algorithm>
+
 #include "platform/unicode.h"
+#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/xml_errors.h"
 
@@ -48,6 +51,37 @@ bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope) {
   for (; node; node = node->ParentNode())
     if (node == scope) return true;
   return false;
+}
+
+std::vector<TElXMLDOMElement*> ElementsByLocalName(TElXMLDOMDocument& document, std::u16string_view localName) {
+  std::vector<TElXMLDOMElement*> found;
+  TElXMLDOMTree::Walk(
+      &document,
+      [&](TElXMLDOMNode* node) {
+        auto* element = node->As<TElXMLDOMElement>();
+        if (element && element->LocalName() == localName) found.push_back(element);
+        return element != nullptr || node == &document;
+      },
+      [](TElXMLDOMNode*) {});
+  return found;
+}
+
+std::vector<std::u16string> DeclaredNamespaces(TElXMLDOMDocument& document, std::u16string_view prefix) {
+  std::vector<std::u16string> uris;
+  TElXMLDOMTree::Walk(
+      &document,
+      [&](TElXMLDOMNode* node) {
+        auto* element = node->As<TElXMLDOMElement>();
+        for (TElXMLDOMAttr* a = element ? element->FirstAttribute() : nullptr; a;
+             a = static_cast<TElXMLDOMAttr*>(a->NextSibling())) {
+          if (!a->IsNamespaceDeclaration() || a->Name().local != prefix) continue;
+          std::u16string uri = a->Value();
+          if (std::find(uris.begin(), uris.end(), uri) == uris.end()) uris.push_back(std::move(uri));
+        }
+        return element != nullptr || node == &document;
+      },
+      [](TElXMLDOMNode*) {});
+  return uris;
 }
 
 }  // namespace quelvo

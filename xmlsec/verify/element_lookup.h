@@ -1,5 +1,6 @@
 // Small reads of the tree that verification needs: element text, child
-// elements, and whether a node lies inside another.
+// elements, whether a node lies inside another, elements by local name and
+// the namespaces a prefix is declared for.
 #pragma once
 
 #include <string>
@@ -22,5 +23,13 @@ bool IsElement(const TElXMLDOMElement* element, std::u16string_view namespaceUri
 
 // True when `node` is `scope` or lies below it.
 bool IsInside(const TElXMLDOMNode* node, const TElXMLDOMNode* scope);
+
+// Every element of `document` whose local name is `localName`, in document
+// order, whatever its namespace.
+std::vector<TElXMLDOMElement*> ElementsByLocalName(TElXMLDOMDocument& document, std::u16string_view localName);
+
+// The namespace URIs the document's declarations bind `prefix` to (an empty
+// prefix: the default namespace), each once, in document order.
+std::vector<std::u16string> DeclaredNamespaces(TElXMLDOMDocument& document, std::u16string_view prefix);
 
 }  // namespace quelvo
