@@ -1,6 +1,7 @@
 // quelvo-tool c14n: loads a document into the engine's model and writes it
 // back in a writing mode, whole or as the subtree of one element.
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/unicode.h"
 #include "tools/command.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/writer/xml_document_text.h"
 
 namespace quelvo::tool {
 namespace {
@@ -61,6 +63,7 @@ TElXMLDOMElement* FindElement(TElXMLDOMDocument& document, const std::u16string&
 int Run(const std::vector<std::string>& args) {
   TElXMLCanonicalizationMethod method = xcmCanon;
   std::string encoding, element, file;
+  std::optional<std::string> prefixes;
   bool normalizeNEL = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -72,11 +75,14 @@ int Run(const std::vector<std::string>& args) {
     else if (arg == "--default-encoding") encoding = value();
     else if (arg == "--no-normalize-nel") normalizeNEL = false;
     else if (arg == "--element") element = value();
+    else if (arg == "--inclusive-prefixes") prefixes = value();
     else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("c14n: unknown option " + arg);
     else if (file.empty()) file = arg;
     else throw std::invalid_argument("c14n: one file only");
   }
   if (file.empty()) throw std::invalid_argument("c14n: no file given");
+  if (prefixes && method != xcmExclCanon && method != xcmExclCanonComment)
+    throw std::invalid_argument("c14n: --inclusive-prefixes needs --method xcmExclCanon or xcmExclCanonComment");
 
   TElXMLDOMDocument document;
   {
@@ -84,12 +90,14 @@ int Run(const std::vector<std::string>& args) {
     document.LoadFromStream(input, Utf8ToUtf16(encoding), normalizeNEL);
   }
   StdoutStream out;
-  if (element.empty()) {
+  if (element.empty() && prefixes) {
+    SaveExclusive(document, out, method, Utf8ToUtf16(*prefixes));
+  } else if (element.empty()) {
     document.SaveToStream(out, method, u"");
   } else {
     TElXMLDOMElement* found = FindElement(document, Utf8ToUtf16(element));
     if (!found) throw std::invalid_argument("c14n: no element " + element);
-    out.WriteBytes(Utf16ToUtf8(found->GetOuterXMLCanonical(method)));
+    out.WriteBytes(Utf16ToUtf8(found->GetOuterXMLCanonical(method, Utf8ToUtf16(prefixes.value_or("")))));
   }
   std::fflush(stdout);
   return 0;
@@ -97,7 +105,7 @@ int Run(const std::vector<std::string>& args) {
 
 const Registrar kRegistrar({"c14n",
                             "[--method NAME] [--default-encoding ENC] [--no-normalize-nel] "
-                            "[--element QNAME] FILE",
+                            "[--element QNAME] [--inclusive-prefixes LIST] FILE",
                             Run});
 
 }  // namespace

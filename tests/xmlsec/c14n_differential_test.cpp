@@ -11,9 +11,6 @@
 //   or '"'; generated namespace URIs hold none of them.
 // - Attributes are ordered by UTF-16 code units, the others use code
 //   points; names and URIs stay below U+D800, where both agree.
-// - The 1.1 methods write the 1.0 form; for whole documents the two are the
-//   same, so they are compared with libxml2's 1.1 output, but subtrees
-//   (where xml:base and xml:id differ) are not.
 // - The JDK's inclusive subtree canonicalisation takes an inherited
 //   xml:lang, xml:space or xml:base from the farthest ancestor instead of
 //   the nearest, so inclusive subtrees are judged by libxml2 alone (as the
@@ -199,14 +196,18 @@ TEST_F(CanonicalDifferential, SubtreesMatchLibxml2AndTheJdk) {
     std::string subset = "(" + element + "/descendant-or-self::node() | " + element +
                          "/descendant-or-self::*/@* | " + element + "/descendant-or-self::*/namespace::*)";
     for (Job job : {Job{i, xcmCanon, false, "libxml2"}, Job{i, xcmCanonComment, false, "libxml2"},
+                    Job{i, xcmCanon_v1_1, false, "libxml2"}, Job{i, xcmCanonComment_v1_1, false, "libxml2"},
                     Job{i, xcmExclCanon, true, "libxml2"}, Job{i, xcmExclCanonComment, false, "libxml2"},
                     Job{i, xcmExclCanon, true, "jdk"}, Job{i, xcmExclCanonComment, false, "jdk"}}) {
       std::string output = File(i, "subtree." + std::to_string(jobs.size())).string();
       std::string prefixes = job.withPrefixes ? doc.inclusive_prefixes : "";
-      bool comments = job.method == xcmCanonComment || job.method == xcmExclCanonComment;
+      bool comments = job.method == xcmCanonComment || job.method == xcmExclCanonComment ||
+                      job.method == xcmCanonComment_v1_1;
       bool exclusive = job.method == xcmExclCanon || job.method == xcmExclCanonComment;
+      bool v11 = job.method == xcmCanon_v1_1 || job.method == xcmCanonComment_v1_1;
       if (job.judge == "libxml2")
-        libxml2Jobs += File(i, "d.xml").string() + "\t" + (exclusive ? "1" : "0") + "\t" + (comments ? "1" : "0") +
+        libxml2Jobs += File(i, "d.xml").string() + "\t" + (exclusive ? "1" : v11 ? "2" : "0") + "\t" +
+                       (comments ? "1" : "0") +
                        "\t" + subset + "\t" + prefixes + "\t" + output + "\n";
       else
         jdkJobs += File(i, "d.xml").string() + "\t" + path + "\t" + (exclusive ? exc : c14n) +
@@ -215,7 +216,7 @@ TEST_F(CanonicalDifferential, SubtreesMatchLibxml2AndTheJdk) {
       jobs.push_back(job);
     }
   }
-  ASSERT_GT(jobs.size(), 600u);
+  ASSERT_GT(jobs.size(), 800u);
   RunLibxml2(libxml2Jobs);
 
   ASSERT_TRUE(Available("javac") && Available("java")) << "a JDK is needed (Debian package default-jdk-headless)";

@@ -32,6 +32,32 @@ expect_eq "--element: the first element of that name, subtree form, no mark" \
 expect_eq "--element, exclusive" \
   "$("$tool" c14n --element c:d --method xcmExclCanon "$work/latin1.xml")" '<c:d xmlns:c="urn:c"></c:d>'
 
+# --inclusive-prefixes, judged by the JDK's exclusive canonicalizer: the
+# whole document and the subtree of one element.
+exports=(--add-exports java.xml.crypto/com.sun.org.apache.xml.internal.security=ALL-UNNAMED
+         --add-exports java.xml.crypto/com.sun.org.apache.xml.internal.security.c14n=ALL-UNNAMED)
+javac -d "$work/java" "${exports[@]}" "$QUELVO_SOURCE_DIR/tests/xmlsec/java/SubtreeCanonicalizer.java"
+printf '<!--top--><r xmlns="urn:d" xmlns:p="urn:p" xmlns:q="urn:q" xmlns:z="urn:z"><p:e><f q:a="1"/></p:e><!--c--></r>' \
+  >"$work/prefixes.xml"
+exc="http://www.w3.org/2001/10/xml-exc-c14n#"
+while IFS='|' read -r label path algorithm prefixes args; do
+  printf '%s\t%s\t%s\t%s\t%s\n' "$work/prefixes.xml" "$path" "$algorithm" "$prefixes" "$work/jdk.out" \
+    | java "${exports[@]}" -cp "$work/java" SubtreeCanonicalizer
+  # shellcheck disable=SC2086
+  "$tool" c14n $args --inclusive-prefixes "$prefixes" "$work/prefixes.xml" >"$work/ours.out"
+  if [ -z "$path" ]; then  # the whole document comes with its byte order mark
+    tail -c +4 "$work/ours.out" >"$work/ours.body" && mv "$work/ours.body" "$work/ours.out"
+  fi
+  expect_eq "--inclusive-prefixes: $label" "$(cat "$work/ours.out")" "$(cat "$work/jdk.out")"
+done <<CASES
+whole document||$exc|#default p|--method xcmExclCanon
+whole document with comments||${exc}WithComments|z q|--method xcmExclCanonComment
+subtree|0|$exc|#default q|--method xcmExclCanon --element p:e
+CASES
+grep -q 'xmlns:z="urn:z"' "$work/jdk.out" && fail "the subtree case should not render z"
+printf '%s' "$("$tool" c14n --method xcmExclCanon --inclusive-prefixes z "$work/prefixes.xml")" | grep -q '<r xmlns="urn:d" xmlns:z="urn:z">' \
+  || fail "--inclusive-prefixes z: z not rendered on the root"
+
 # Errors: exit 2, the message on stderr, nothing on stdout.
 check_error() {  # LABEL EXPECTED-MESSAGE ARGS...
   local label=$1 message=$2 status=0
@@ -46,6 +72,8 @@ check_error "syntax error" \
 check_error "missing file" "Cannot open file \"$work/none.xml\". No such file or directory" "$work/none.xml"
 check_error "unknown method" "c14n: unknown method xcmFoo" --method xcmFoo "$work/bare.xml"
 check_error "no such element" "c14n: no element z" --default-encoding ISO-8859-1 --element z "$work/bare.xml"
+check_error "prefix list with an inclusive method" \
+  "c14n: --inclusive-prefixes needs --method xcmExclCanon or xcmExclCanonComment" --inclusive-prefixes p "$work/bare.xml"
 
 [ "$failed" -eq 0 ] && echo "c14n_tool: all passed"
 exit "$failed"

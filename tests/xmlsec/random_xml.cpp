@@ -27,6 +27,7 @@ const std::vector<std::string> kReferences = {
 const std::vector<std::string> kTextBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r", "\r\r\n", " \n "};
 const std::vector<std::string> kTagBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r"};
 const std::vector<std::string> kPiBlanks = {" ", "   ", "\t", " \n\t"};
+const std::vector<std::string> kRelativeBases = {"sub/", "../up/", "x/..", "file.xml", "./d/", "http://h.example/r/"};
 const std::vector<std::string> kCDataPieces = {
     "<", "&", ">", "]", "]]", "\"", "'", "\r\n", "\r", "\n", "\t", "caf\xC3\xA9", "\xF0\x9F\x98\x80", "a<b>&c"};
 const std::vector<std::string> kCommentPieces = {
@@ -157,17 +158,25 @@ class Generator {
     Add(a);
   }
 
-  void Text() {
+  // Returns the number of elements the text brings in (entities whose
+  // replacement text is an element), which count among the parent's children.
+  int Text() {
     std::string t;
+    int elements = 0;
     for (int n = 1 + Uniform(4); n > 0; --n) {
       int kind = Uniform(10);
       if (kind < 4) t += Pick(kWords);
       else if (kind < 6) t += Pick(kTextBlanks);
       else if (kind < 9) t += Pick(kReferences);
-      else if (!markup_entities_.empty() && Chance(30)) t += Pick(markup_entities_);
-      else if (!entities_.empty()) t += Pick(entities_);
+      else if (!markup_entities_.empty() && Chance(30)) {
+        t += Pick(markup_entities_);
+        ++elements;
+      } else if (!entities_.empty()) {
+        t += Pick(entities_);
+      }
     }
     Add(t);
+    return elements;
   }
 
   void CData() {
@@ -215,7 +224,16 @@ class Generator {
     }
     if (Chance(20)) attrs.push_back({"xml:lang", Chance(50) ? "en-GB" : ""});
     if (Chance(15)) attrs.push_back({"xml:space", Chance(50) ? "preserve" : "default"});
-    if (Chance(5)) attrs.push_back({"xml:base", "http://example.com/base/"});
+    bool base = Chance(5);
+    if (base) attrs.push_back({"xml:base", "http://example.com/base/"});
+    if (richer_) {
+      // Relative bases, which Canonical XML 1.1 joins along the ancestors,
+      // and other attributes of the xml namespace, which Canonical XML 1.0
+      // carries into a subset (ids kept unique, as xml:id requires).
+      if (!base && Chance(15)) attrs.push_back({"xml:base", Pick(kRelativeBases)});
+      if (Chance(15)) attrs.push_back({"xml:id", "i" + std::to_string(next_id_++)});
+      if (Chance(15)) attrs.push_back({"xml:foo", Chance(50) ? "f1" : "f2"});
+    }
     std::shuffle(attrs.begin(), attrs.end(), rng_);
 
     Add("<" + qname);
@@ -240,7 +258,7 @@ class Generator {
             Element(depth + 1, child);
             break;
           }
-          case 3: case 4: Text(); break;
+          case 3: case 4: element_index += Text(); break;
           case 5: Comment(); break;
           case 6: Instruction(); break;
           default: CData();
@@ -268,6 +286,7 @@ class Generator {
   std::vector<std::string> entities_;
   std::vector<std::string> markup_entities_;
   bool richer_;
+  int next_id_ = 0;
   std::vector<int> chosen_;
 };
 

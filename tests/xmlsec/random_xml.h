@@ -23,8 +23,9 @@ struct RandomXmlDocument {
 // comments and instructions inside and around the document element, CDATA,
 // and whitespace in every place the grammar allows it. Attribute values never
 // hold a literal TAB, LF or CR (the engine does not normalise them on reading).
-// `richer` adds an entity whose replacement text holds markup and
-// instructions with several blanks after the target; without it the same
+// `richer` adds an entity whose replacement text holds markup,
+// instructions with several blanks after the target, and xml:id and xml:foo
+// attributes; without it the same
 // seed gives the same documents as before these were added.
 RandomXmlDocument GenerateRandomXmlDocument(std::mt19937& rng, bool richer = false);
 

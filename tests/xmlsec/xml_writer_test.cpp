@@ -206,6 +206,45 @@ TEST(XmlWriter, SubtreeInheritsDeclarationsAndXmlAttributes) {
             "<p:e q:a='1' xml:lang='fr'><!--c--><f xmlns=''/></p:e>");
 }
 
+// Canonical XML 1.0 carries every xml: attribute of the left-out ancestors
+// onto a subset's top element, not only xml:lang, xml:space and xml:base: an
+// xml:id or xml:foo added above a signed element must change its digest.
+TEST(XmlWriter, SubtreeInheritsEveryXmlAttributeIn10) {
+  auto document = Load(
+      "<!DOCTYPE r [<!ATTLIST m xml:bar CDATA 'd&#x41;'>]>"
+      "<r xml:id='root' xml:foo='far' xml:lang='en'><m xml:foo='near'><e xml:id='own' a='1'/></m></r>");
+  auto* m = document->DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
+  auto* e = m->FirstChild()->As<TElXMLDOMElement>();
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon)),
+            "<e a=\"1\" xml:bar=\"dA\" xml:foo=\"near\" xml:id=\"own\" xml:lang=\"en\"></e>");
+  EXPECT_EQ(Utf16ToUtf8(m->GetOuterXMLCanonical(xcmCanonComment)),
+            "<m xml:bar=\"dA\" xml:foo=\"near\" xml:id=\"root\" xml:lang=\"en\">"
+            "<e a=\"1\" xml:id=\"own\"></e></m>");
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmExclCanon)), "<e a=\"1\" xml:id=\"own\"></e>");
+}
+
+// Canonical XML 1.1 inherits xml:lang and xml:space only, and joins the
+// xml:base values of the left-out ancestors and the element's own.
+TEST(XmlWriter, Subtree11JoinsXmlBaseAndLeavesXmlIdOut) {
+  auto document = Load(
+      "<!DOCTYPE r [<!ATTLIST m xml:space CDATA 'preserve'>]>"
+      "<r xml:base='http://e.org/a/b/' xml:id='root' xml:foo='far' xml:lang='en'>"
+      "<m xml:base='c/d'><e xml:base='../f' xml:id='own'/><g/></m></r>");
+  auto* m = document->DocumentElement()->FirstChild()->As<TElXMLDOMElement>();
+  auto* e = m->FirstChild()->As<TElXMLDOMElement>();
+  auto* g = e->NextSibling()->As<TElXMLDOMElement>();
+  EXPECT_EQ(Utf16ToUtf8(e->GetOuterXMLCanonical(xcmCanon_v1_1)),
+            "<e xml:base=\"http://e.org/a/b/f\" xml:id=\"own\" xml:lang=\"en\" xml:space=\"preserve\"></e>");
+  EXPECT_EQ(Utf16ToUtf8(g->GetOuterXMLCanonical(xcmCanonComment_v1_1)),
+            "<g xml:base=\"http://e.org/a/b/c/d\" xml:lang=\"en\" xml:space=\"preserve\"></g>");
+  EXPECT_EQ(Utf16ToUtf8(m->GetOuterXMLCanonical(xcmCanon_v1_1)),
+            "<m xml:base=\"http://e.org/a/b/c/d\" xml:lang=\"en\" xml:space=\"preserve\">"
+            "<e xml:base=\"../f\" xml:id=\"own\"></e><g></g></m>");
+  // 1.0 copies the nearest value as it stands.
+  EXPECT_EQ(Utf16ToUtf8(g->GetOuterXMLCanonical(xcmCanon)),
+            "<g xml:base=\"c/d\" xml:foo=\"far\" xml:id=\"root\" xml:lang=\"en\" xml:space=\"preserve\"></g>");
+}
+
 // Elements made by program carry namespace URIs without declarations. The
 // writers declare them without touching the tree; FixNamespaces and
 // DeclareNamespaces put the declarations in the tree.

@@ -11,6 +11,13 @@
 
 namespace quelvo {
 
+// SaveToStream(stream, method, "") in an exclusive method with an
+// InclusiveNamespaces PrefixList ("#default" for the default namespace).
+// EElXMLError "Canonicalization method doesn't support InclusiveNamespaces
+// PrefixList." for any other method.
+void SaveExclusive(TElXMLDOMDocument& document, TStream& stream, TElXMLCanonicalizationMethod method,
+                   const std::u16string& inclNSPrefixList);
+
 // The document's children in `method`, UTF-8, without byte order mark or
 // declaration, into `stream`; `excluded` (null for none) and its subtree
 // are left out; nothing in the tree is moved or unlinked.

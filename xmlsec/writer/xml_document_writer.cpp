@@ -5,6 +5,7 @@
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/writer/xml_document_text.h"
+#include "xmlsec/writer/xml_inherited_attributes.h"
 #include "xmlsec/writer/xml_node_writer.h"
 #include "xmlsec/xml_errors.h"
 
@@ -40,15 +41,16 @@ void WriteDeclaration(const TElXMLDOMDocument& document, const std::u16string& c
 // The declaration (not in the 1.1 methods) and the document's children,
 // for output whose encoding is named `codecName`.
 void WriteDocumentText(TElXMLDOMDocument& document, TElXMLOutput& out, const std::u16string& codecName,
-                       TElXMLCanonicalizationMethod method) {
+                       TElXMLCanonicalizationMethod method, std::u16string_view prefixList = u"") {
   if (!IsVersion11(method)) WriteDeclaration(document, codecName, method, out.Text());
   TElXMLNodeWriter writer(out, method, &document);
-  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
+  if (IsExclusiveMethod(method)) writer.SetExclusive(prefixList);
   writer.WriteDocumentChildren(&document);
   out.Finish();
 }
 
-void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method) {
+void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method,
+                   std::u16string_view prefixList = u"") {
   document.ReleaseLoadState();
   codec.WriteStartup();
   std::u16string name = codec.Name();
@@ -57,7 +59,7 @@ void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanoni
     throw EElXMLEncodingError("Canonical form must be encoded in UTF-8");
   }
   TElXMLOutput out(&codec);
-  WriteDocumentText(document, out, name, method);
+  WriteDocumentText(document, out, name, method, prefixList);
 }
 
 // Points a caller's codec at the stream for one save and back afterwards.
@@ -74,10 +76,6 @@ class StreamLease {
   TElXMLCodec& codec_;
   TStream* previous_;
 };
-
-bool IsXmlAttribute(const std::u16string& name) {
-  return name == u"xml:base" || name == u"xml:lang" || name == u"xml:space";
-}
 
 }  // namespace
 
@@ -100,6 +98,14 @@ void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMeth
   }
   StreamLease lease(*encoding, stream);
   WriteDocument(*this, *encoding, method);
+}
+
+void SaveExclusive(TElXMLDOMDocument& document, TStream& stream, TElXMLCanonicalizationMethod method,
+                   const std::u16string& inclNSPrefixList) {
+  if (!IsExclusiveMethod(method))
+    throw EElXMLError("Canonicalization method doesn't support InclusiveNamespaces PrefixList.");
+  TElXMLUTF8Codec codec(&stream);
+  WriteDocument(document, codec, method, inclNSPrefixList);
 }
 
 void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method, TStream& stream,
@@ -155,8 +161,8 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
 
   // What the element inherits from the reference node and its ancestors:
   // the nearest declaration of each prefix (with the declarations the
-  // fix-up gives those elements), and xml:base, xml:lang and xml:space
-  // (given or declared as defaults).
+  // fix-up gives those elements), and the xml: attributes the method
+  // carries over.
   const TElXMLDOMNode* reference = referenceNode ? referenceNode : node.ParentNode();
   std::vector<std::pair<std::u16string, std::u16string>> declarations;
   {
@@ -166,30 +172,7 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
       declarations.emplace_back(prefix, binding.uri);
     });
   }
-  std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes;
-  auto remembered = [&](const std::u16string& name) {
-    for (const auto& x : xmlAttributes)
-      if (x.first == name) return true;
-    return false;
-  };
-  const TElXMLDOMDocumentType* doctype = document ? document->DocumentType() : nullptr;
-  for (const TElXMLDOMNode* up = reference; up && up->NodeType() == ntElement; up = up->ParentNode()) {
-    auto* ancestor = static_cast<const TElXMLDOMElement*>(up);
-    for (const TElXMLDOMAttr* attr = ancestor->FirstAttribute(); attr;
-         attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
-      const std::u16string& name = attr->Name().qualified;
-      if (IsXmlAttribute(name) && !remembered(name)) xmlAttributes.push_back({name, attr->NodeValue()});
-    }
-    const auto* defaults = doctype ? doctype->DefaultAttributesFor(ancestor->TagName()) : nullptr;
-    if (!defaults) continue;
-    for (const TElXMLDefaultAttribute* def : *defaults) {
-      if (IsXmlAttribute(def->attribute) && !remembered(def->attribute) && !ancestor->GetAttributeNode(def->attribute))
-        xmlAttributes.push_back({def->attribute, writer.Resolve(def->value)});
-    }
-  }
-  // Exclusive canonicalisation does not carry xml: attributes into a subtree.
-  if (IsExclusiveMethod(method)) xmlAttributes.clear();
-  writer.SetInherited(std::move(declarations), std::move(xmlAttributes));
+  writer.SetInherited(std::move(declarations), InheritedXmlAttributes(*element, reference, method));
 
   if (reference && reference->NodeType() == ntDocument) {
     bool after = false;

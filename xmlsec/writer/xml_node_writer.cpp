@@ -131,7 +131,7 @@ void TElXMLNodeWriter::SetExclusive(std::u16string_view prefixList) {
 }
 
 void TElXMLNodeWriter::SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
-                                    std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes) {
+                                    std::vector<TElXMLInheritedAttribute> xmlAttributes) {
   inheritedDeclarations_ = std::move(declarations);
   inheritedXml_ = std::move(xmlAttributes);
 }
@@ -464,17 +464,23 @@ void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
   }
 }
 
-// xml:base, xml:lang and xml:space in scope above the subtree, where the
-// element has no such attribute (given or by default) of its own.
+// The xml: attributes in scope above the subtree, where the element has no
+// such attribute (given or by default) of its own, or in its place.
 void TElXMLNodeWriter::CollectInherited() {
   static const std::u16string xmlNamespace = kXmlNamespaceURI;
-  for (const auto& [name, value] : inheritedXml_) {
-    bool present = false;
-    for (const Entry& entry : entries_) present = present || entry.name == name;
-    if (present) continue;
-    std::u16string_view qualified = name;
-    entries_.push_back({nullptr, qualified, qualified.substr(0, 3), qualified.substr(4), xmlNamespace,
-                        false, &value});
+  for (const TElXMLInheritedAttribute& inherited : inheritedXml_) {
+    auto own = std::find_if(entries_.begin(), entries_.end(),
+                            [&inherited](const Entry& entry) { return entry.name == inherited.name; });
+    if (own != entries_.end()) {
+      if (inherited.replacesOwn) {
+        own->attr = nullptr;
+        own->text = &inherited.value;
+      }
+      continue;
+    }
+    std::u16string_view qualified = inherited.name;
+    entries_.push_back({nullptr, qualified, qualified.substr(0, 3), qualified.substr(4), xmlNamespace, false,
+                        &inherited.value});
   }
 }
 

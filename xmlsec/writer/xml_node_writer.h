@@ -15,6 +15,7 @@
 #include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/dom/xml_namespace_scope.h"
 #include "xmlsec/writer/xml_escape.h"
+#include "xmlsec/writer/xml_inherited_attributes.h"
 
 namespace quelvo {
 
@@ -82,10 +83,10 @@ class TElXMLNodeWriter {
   // PrefixList ("#default" for the default namespace).
   void SetExclusive(std::u16string_view prefixList);
   // What the subtree's top element inherits from above it: the nearest
-  // declaration of each prefix (prefix, value) and the nearest xml:base,
-  // xml:lang and xml:space (name, value).
+  // declaration of each prefix (prefix, value) and the xml: attributes it
+  // takes over (name, value; see InheritedXmlAttributes).
   void SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
-                    std::vector<std::pair<std::u16string, std::u16string>> xmlAttributes);
+                    std::vector<TElXMLInheritedAttribute> xmlAttributes);
 
   // `text` with its character and entity references resolved (attribute
   // defaults are declared that way).
@@ -142,7 +143,7 @@ class TElXMLNodeWriter {
   const TElXMLDOMNode* root_ = nullptr;
   const TElXMLDOMNode* excluded_ = nullptr;
   std::vector<std::pair<std::u16string, std::u16string>> inheritedDeclarations_;  // prefix, value
-  std::vector<std::pair<std::u16string, std::u16string>> inheritedXml_;           // name, value
+  std::vector<TElXMLInheritedAttribute> inheritedXml_;
 
   // The names as the namespace fix-up leaves them, and the declarations in
   // scope in the tree.
