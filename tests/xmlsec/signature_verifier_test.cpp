@@ -168,6 +168,11 @@ TEST(SignatureVerifier, ReasonsForSignaturesThatDoNotHold) {
        TElXMLReferenceStatus::DigestMismatch},
       {Unsigned(c14n, rsa, Reference("#xpointer(id('b1'))"), x509),
        "digest mismatch in reference 1 (URI \"#xpointer(id('b1'))\")", TElXMLReferenceStatus::DigestMismatch},
+      // xml:id is an id too (its value read as an ID's), and shares the rule on duplicates.
+      {Unsigned(c14n, rsa, Reference("#x1"), x509, "<x xml:id=\" x1 \"/>"), "digest mismatch in reference 1 (URI \"#x1\")",
+       TElXMLReferenceStatus::DigestMismatch},
+      {Unsigned(c14n, rsa, Reference("#a1"), x509, "<x xml:id=\"a1\"/>"), "id \"a1\" is not unique in reference 1 (URI \"#a1\")",
+       TElXMLReferenceStatus::Unresolved},
   };
   for (const Case& c : cases) {
     auto doc = Load(c.document);

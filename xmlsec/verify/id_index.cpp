@@ -4,6 +4,25 @@
 #include "xmlsec/soap/wsu_id.h"
 
 namespace quelvo {
+namespace {
+
+// xml:id is an ID whatever the document type says, so its value is read
+// with leading and trailing spaces dropped and inner runs made one.
+std::u16string CollapseSpaces(const std::u16string& value) {
+  std::u16string collapsed;
+  for (char16_t ch : value) {
+    if (ch == u' ' && (collapsed.empty() || collapsed.back() == u' ')) continue;
+    collapsed.push_back(ch);
+  }
+  if (!collapsed.empty() && collapsed.back() == u' ') collapsed.pop_back();
+  return collapsed;
+}
+
+bool IsXmlId(const TElXMLDOMAttr& attr) {
+  return attr.LocalName() == u"id" && attr.NamespaceURI() == kXmlNamespaceURI;
+}
+
+}  // namespace
 
 const TElXMLIdIndex::Entry* TElXMLIdIndex::Lookup(std::u16string_view id) const {
   if (!built_) {
@@ -16,9 +35,10 @@ const TElXMLIdIndex::Entry* TElXMLIdIndex::Lookup(std::u16string_view id) const 
         if (!element) return node == document;
         for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
              attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling())) {
-          if (!IsIdAttribute(*attr)) continue;
-          auto [it, added] = ids_.try_emplace(attr->Value(), Entry{element, false});
-          // One element may carry the same value twice (Id and wsu:Id).
+          bool xmlId = IsXmlId(*attr);
+          if (!xmlId && !IsIdAttribute(*attr)) continue;
+          auto [it, added] = ids_.try_emplace(xmlId ? CollapseSpaces(attr->Value()) : attr->Value(), Entry{element, false});
+          // One element may carry the same value twice (Id and xml:id).
           if (!added && it->second.element != element) it->second.ambiguous = true;
         }
         return true;

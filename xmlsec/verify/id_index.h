@@ -1,6 +1,6 @@
 // The elements of a document by their id: the value of an attribute Id, ID
 // or id in no namespace, or in the WS-Security utility or extension
-// namespace (wsu:Id).
+// namespace (wsu:Id), or of xml:id (its spaces collapsed, as an ID's are).
 #pragma once
 
 #include <string>
