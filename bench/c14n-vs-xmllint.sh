@@ -19,7 +19,7 @@ envelope=$work/envelope.xml
 bash bench/make-envelope.sh 6000000 > "$envelope"
 
 # Same canonical text first: ours after the byte order mark and declaration.
-"$tool" c14n "$envelope" | tail -c +4 | sed '1d' > "$work/ours"
+"$tool" c14n "$envelope" > "$work/ours"
 xmllint --c14n "$envelope" > "$work/theirs"
 cmp -s "$work/ours" "$work/theirs" || { echo "outputs differ" >&2; exit 1; }
 

@@ -4,14 +4,42 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/stream.h"
 #include "service/fastcgi_server.h"
 #include "service/web_application.h"
 
-int main() {
+#ifndef QUELVO_VERSION
+#define QUELVO_VERSION "unknown"
+#endif
+
+namespace {
+
+// Run by hand rather than by a web server: a web server sets
+// GATEWAY_INTERFACE, and may pass a query string without "=" as arguments,
+// which must never change what a request does.
+bool RunByHand(int argc, char** argv, std::string_view option) {
+  return argc == 2 && argv[1] == option && !std::getenv("GATEWAY_INTERFACE");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace quelvo;
+  if (RunByHand(argc, argv, "--version")) {
+    std::puts("quelvo " QUELVO_VERSION);
+    return 0;
+  }
+  if (RunByHand(argc, argv, "--help")) {
+    std::puts("usage: quelvo          (started by a web server: CGI, or FastCGI with a listening socket\n"
+              "                        as standard input)\n"
+              "       quelvo --version\n\nSee quelvo(8).");
+    return 0;
+  }
   // A server that hangs up early must not turn the answer into a crash.
   std::signal(SIGPIPE, SIG_IGN);
   TWebApplication application;

@@ -1,5 +1,7 @@
 // quelvo-tool c14n: loads a document into the engine's model and writes it
-// back in a writing mode, whole or as the subtree of one element.
+// back in a writing mode, whole or as the subtree of one element: only the
+// canonical bytes (no byte order mark, no declaration) for the canonical
+// modes, the saved document for the plain ones.
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -9,8 +11,9 @@
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "tools/command.h"
-#include "xmlsec/dom/xml_dom.h"
+#include "tools/tool_input.h"
 #include "xmlsec/writer/xml_document_text.h"
+#include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo::tool {
 namespace {
@@ -60,52 +63,46 @@ TElXMLDOMElement* FindElement(TElXMLDOMDocument& document, const std::u16string&
   return nullptr;
 }
 
-int Run(const std::vector<std::string>& args) {
-  TElXMLCanonicalizationMethod method = xcmCanon;
-  std::string encoding, element, file;
-  std::optional<std::string> prefixes;
-  bool normalizeNEL = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw std::invalid_argument("c14n: " + arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--method") method = MethodByName(value());
-    else if (arg == "--default-encoding") encoding = value();
-    else if (arg == "--no-normalize-nel") normalizeNEL = false;
-    else if (arg == "--element") element = value();
-    else if (arg == "--inclusive-prefixes") prefixes = value();
-    else if (!arg.empty() && arg[0] == '-') throw std::invalid_argument("c14n: unknown option " + arg);
-    else if (file.empty()) file = arg;
-    else throw std::invalid_argument("c14n: one file only");
-  }
-  if (file.empty()) throw std::invalid_argument("c14n: no file given");
+int Run(const Arguments& args) {
+  TElXMLCanonicalizationMethod method = MethodByName(args.Value("--method").value_or("xcmCanon"));
+  const std::string file = args.Operand("FILE");
+  const std::optional<std::string> prefixes = args.Value("--inclusive-prefixes");
   if (prefixes && method != xcmExclCanon && method != xcmExclCanonComment)
     throw std::invalid_argument("c14n: --inclusive-prefixes needs --method xcmExclCanon or xcmExclCanonComment");
+  const std::u16string prefix_list = Utf8ToUtf16(prefixes.value_or(""));
 
   TElXMLDOMDocument document;
   {
-    TFileStream input(file, TFileStream::fmOpenRead);
-    document.LoadFromStream(input, Utf8ToUtf16(encoding), normalizeNEL);
+    TMemoryStream input(ReadXmlBytes(file, DecodingOf(args)));
+    document.LoadFromStream(input, Utf8ToUtf16(args.Value("--default-encoding").value_or("")),
+                            !args.Has("--no-normalize-nel"));
   }
   StdoutStream out;
-  if (element.empty() && prefixes) {
-    SaveExclusive(document, out, method, Utf8ToUtf16(*prefixes));
-  } else if (element.empty()) {
-    document.SaveToStream(out, method, u"");
+  if (std::optional<std::string> element = args.Value("--element")) {
+    TElXMLDOMElement* found = FindElement(document, Utf8ToUtf16(*element));
+    if (!found) throw std::invalid_argument("c14n: no element " + *element);
+    out.WriteBytes(Utf16ToUtf8(found->GetOuterXMLCanonical(method, prefix_list)));
+  } else if (IsPlainMethod(method)) {
+    // The plain form is a saved document: declaration included, but no byte order mark.
+    TMemoryStream saved;
+    document.SaveToStream(saved, method, u"");
+    std::string_view bytes = saved.Data();
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    out.WriteBytes(std::string(bytes));
   } else {
-    TElXMLDOMElement* found = FindElement(document, Utf8ToUtf16(element));
-    if (!found) throw std::invalid_argument("c14n: no element " + element);
-    out.WriteBytes(Utf16ToUtf8(found->GetOuterXMLCanonical(method, Utf8ToUtf16(prefixes.value_or("")))));
+    // Only the canonical bytes, as other canonicalisers write them.
+    WriteDocumentBody(document, method, out, nullptr, prefix_list);
   }
-  std::fflush(stdout);
-  return 0;
+  return kExitSuccess;
 }
 
 const Registrar kRegistrar({"c14n",
-                            "[--method NAME] [--default-encoding ENC] [--no-normalize-nel] "
-                            "[--element QNAME] [--inclusive-prefixes LIST] FILE",
+                            "[--method NAME] [--default-encoding ENC] [--no-normalize-nel] [--element QNAME] "
+                            "[--inclusive-prefixes LIST] [--upload-encoding] FILE",
+                            "Loads FILE into the engine's model and writes it in canonical form (or plainly), "
+                            "whole or the first element of a name.",
+                            {{"--method", "NAME"}, {"--default-encoding", "ENC"}, {"--no-normalize-nel", nullptr},
+                             {"--element", "QNAME"}, {"--inclusive-prefixes", "LIST"}, kUploadEncodingOption},
                             Run});
 
 }  // namespace

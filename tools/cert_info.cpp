@@ -1,6 +1,7 @@
 // quelvo-tool cert-info: loads a certificate the way the service does and
 // prints what the certificate object extracted from it.
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/unicode.h"
@@ -12,61 +13,39 @@
 namespace quelvo::tool {
 namespace {
 
-struct Options {
-  std::string source;  // --pfx, --file, --base64, --store-cn, --store-rut
-  std::string value;
-  std::string password;
-  std::string save;
-};
-
-Options Parse(const std::vector<std::string>& args) {
-  Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (i + 1 >= args.size()) throw std::invalid_argument("cert-info: " + arg + " needs a value");
-    const std::string& value = args[++i];
-    if (arg == "--pfx" || arg == "--file" || arg == "--base64" || arg == "--store-cn" ||
-        arg == "--store-rut") {
-      if (!options.source.empty()) throw std::invalid_argument("cert-info: one source only");
-      options.source = arg;
-      options.value = value;
-    } else if (arg == "--password") {
-      options.password = value;
-    } else if (arg == "--password-file") {
-      options.password = ReadPasswordFile(value);
-    } else if (arg == "--save") {
-      options.save = value;
-    } else {
-      throw std::invalid_argument("cert-info: unknown option " + arg);
-    }
+bool Load(TX509Certificate& certificate, const Arguments& args, const std::string& source) {
+  const std::string value = *args.Value(source);
+  if (source == "--pfx") {
+    const SigningKey key = SigningKeyOf(args);
+    return certificate.LoadFromPfx(Utf8ToUtf16(InputPath(key.pfx)), Utf8ToUtf16(key.password));
   }
-  if (options.source.empty()) throw std::invalid_argument("cert-info: no certificate source given");
-  return options;
+  if (source == "--file") return certificate.LoadFromFile(Utf8ToUtf16(InputPath(value)));
+  if (source == "--base64") return certificate.LoadFromBase64(Utf8ToUtf16(ReadFile(value)));
+  if (source == "--store-cn") return certificate.LoadByCommonName(Utf8ToUtf16(value));
+  return certificate.LoadByRUT(Utf8ToUtf16(value));
 }
 
-bool Load(TX509Certificate& certificate, const Options& o) {
-  const std::u16string value = Utf8ToUtf16(o.value);
-  if (o.source == "--pfx") return certificate.LoadFromPfx(value, Utf8ToUtf16(o.password));
-  if (o.source == "--file") return certificate.LoadFromFile(value);
-  if (o.source == "--base64") return certificate.LoadFromBase64(Utf8ToUtf16(ReadFile(o.value)));
-  if (o.source == "--store-cn") return certificate.LoadByCommonName(value);
-  return certificate.LoadByRUT(value);
-}
-
-int RunCertInfo(const std::vector<std::string>& args) {
-  const Options options = Parse(args);
+int RunCertInfo(const Arguments& args) {
+  const std::string source = args.OneOf({"--pfx", "--file", "--base64", "--store-cn", "--store-rut"}, true);
+  if (source != "--pfx" && (args.Has("--password") || args.Has("--password-file")))
+    args.Fail("a password goes with --pfx only");
+  if (!args.Operands().empty()) args.Fail("unexpected argument " + args.Operands()[0]);
   TX509Certificate certificate;
-  const bool loaded = Load(certificate, options);
+  const bool loaded = Load(certificate, args, source);
   PrintCertificate(certificate, loaded);
-  if (!options.save.empty())
-    PrintLine("Saved", certificate.SaveToFile(Utf8ToUtf16(options.save)) ? "true" : "false");
-  std::fflush(stdout);
-  return loaded ? 0 : 1;
+  if (std::optional<std::string> save = args.Value("--save"))
+    PrintLine("Saved", certificate.SaveToFile(Utf8ToUtf16(*save)) ? "true" : "false");
+  return loaded ? kExitSuccess : kExitFalse;
 }
 
 const Registrar cert_info({"cert-info",
                            "(--pfx FILE (--password PASS | --password-file FILE|-) | --file FILE |"
                            " --base64 FILE | --store-cn NAME | --store-rut RUT) [--save OUT]",
+                           "Loads a certificate as the service does and prints what the certificate object "
+                           "extracted from it, as Name: value lines.",
+                           kSigningKeyOptions + std::vector<OptionSpec>{{"--file", "FILE"}, {"--base64", "FILE"},
+                                                                        {"--store-cn", "NAME"}, {"--store-rut", "RUT"},
+                                                                        {"--save", "OUT"}},
                            RunCertInfo});
 
 }  // namespace

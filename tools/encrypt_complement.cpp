@@ -1,7 +1,5 @@
 // quelvo-tool encrypt-complement: encrypts the invoice's Compl_Fiscal_Data
 // for the tax authority and writes the returned text in UTF-8.
-#include <stdexcept>
-
 #include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
@@ -10,31 +8,18 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kUsage[] = "usage: quelvo-tool encrypt-complement [--recipient PEM] FILE";
-
-int Run(const std::vector<std::string>& args) {
-  std::string recipient = TX509Signer::DgiCertificatePath(), document;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--recipient" && i + 1 < args.size()) {
-      recipient = args[++i];
-    } else if (document.empty() && (args[i] == "-" || !args[i].starts_with("--"))) {
-      document = args[i];
-    } else {
-      throw std::runtime_error(kUsage);
-    }
-  }
-  if (document.empty()) throw std::runtime_error(kUsage);
-
-  // Decoded as the signing commands decode documents: by byte order mark,
-  // declared encoding, or the ANSI code page.
-  TMemoryStream bytes(ReadFile(document));
+int Run(const Arguments& args) {
+  const std::string recipient = InputPath(args.Value("--recipient").value_or(TX509Signer::DgiCertificatePath()));
   TXMLDocument xml;
-  xml.LoadLinesFromStream(bytes);
+  ReadDocumentLines(xml, args.Operand("FILE"), DecodingOf(args));
   WriteUtf8(TX509Signer().Encrypt_Complemento(xml.Text(), recipient));
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar registrar({"encrypt-complement", "[--recipient PEM] FILE", Run});
+const Registrar registrar({"encrypt-complement", "[--recipient PEM] [--upload-encoding] FILE",
+                           "Encrypts the invoice's Compl_Fiscal_Data for the tax authority's certificate "
+                           "(QUELVO_DGI_CERT unless --recipient) and writes the document in UTF-8.",
+                           {{"--recipient", "PEM"}, kUploadEncodingOption}, Run});
 
 }  // namespace
 }  // namespace quelvo::tool

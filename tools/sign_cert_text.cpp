@@ -1,7 +1,6 @@
 // quelvo-tool sign-cert-text: the certificate text of the signature on the
 // document element (GetSignCertificateEnc), in UTF-8; exit 1 when there is none.
 #include <cstdio>
-#include <stdexcept>
 
 #include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
@@ -11,23 +10,23 @@
 namespace quelvo::tool {
 namespace {
 
-int Run(const std::vector<std::string>& args) {
-  if (args.size() != 1 || (args[0] != "-" && args[0].starts_with("--")))
-    throw std::runtime_error("usage: quelvo-tool sign-cert-text FILE");
-  TMemoryStream bytes(ReadFile(args[0]));
+int Run(const Arguments& args) {
   TXMLDocument xml;
-  xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
-  xml.LoadFromStream(bytes);  // line breaks stay as they stand in the file
+  // Line breaks in the certificate text stay as they stand in the file.
+  LoadDocumentFile(xml, args.Operand("FILE"), DecodingOf(args), TXMLDocument::poPreserveWhiteSpace);
   std::u16string text = TX509Signer().GetSignCertificateEnc(xml.DocumentElement());
   if (text.empty()) {
     std::fputs("No certificate text found\n", stderr);
-    return 1;
+    return kExitFalse;
   }
   WriteUtf8(text);
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar registrar({"sign-cert-text", "FILE", Run});
+const Registrar registrar({"sign-cert-text", "[--upload-encoding] FILE",
+                           "Prints the base64 certificate of the signature on the document element "
+                           "(GetSignCertificateEnc).",
+                           {kUploadEncodingOption}, Run});
 
 }  // namespace
 }  // namespace quelvo::tool

@@ -3,7 +3,6 @@
 // UTF-8 with a final newline.
 #include <stdexcept>
 
-#include "platform/stream.h"
 #include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
@@ -12,45 +11,37 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kKeyUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) DOC";
+constexpr char kUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] DOC";
 
-int SignWith(const char* name, const std::vector<std::string>& args,
-             std::u16string (TX509Signer::*operation)(TXMLDocument&)) {
-  SigningKeyOptions key;
-  std::string document;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (key.Take(args, i)) continue;
-    if (!document.empty()) throw std::runtime_error("unexpected argument " + args[i]);
-    document = args[i];
-  }
-  if (!key.Complete() || document.empty())
-    throw std::runtime_error(std::string("usage: quelvo-tool ") + name + " " + kKeyUsage);
+int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXMLDocument&)) {
+  const SigningKey key = SigningKeyOf(args);
+  const std::string document = args.Operand("DOC");
 
   TX509Certificate cert;
-  if (!LoadSigningCertificate(key, cert)) return 1;
+  if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
   signer.AssignX509Certificate(cert, true, false);
 
-  TMemoryStream bytes(ReadFile(document));
   TXMLDocument xml;
-  xml.LoadLinesFromStream(bytes);
+  ReadDocumentLines(xml, document, DecodingOf(args));
   std::u16string text = (signer.*operation)(xml);
   // The already-signed answer is the component's text, which ends with a line break.
   if (text.empty() || text.back() != u'\n') text += u'\n';
   WriteUtf8(text);
-  return 0;
+  return kExitSuccess;
 }
 
-int RunSignCfe(const std::vector<std::string>& args) {
-  return SignWith("sign-cfe", args, &TX509Signer::SignXmlEFact);
-}
-int RunSignDgi(const std::vector<std::string>& args) {
-  return SignWith("sign-dgi", args, &TX509Signer::SignXmlDGI);
-}
+int RunSignCfe(const Arguments& args) { return SignWith(args, &TX509Signer::SignXmlEFact); }
+int RunSignDgi(const Arguments& args) { return SignWith(args, &TX509Signer::SignXmlDGI); }
 
-const Registrar sign_cfe({"sign-cfe", kKeyUsage, RunSignCfe});
-const Registrar sign_dgi({"sign-dgi", kKeyUsage, RunSignDgi});
+const Registrar sign_cfe({"sign-cfe", kUsage,
+                          "Signs a CFE or the last CFE of a submission envelope for the tax authority "
+                          "(SignXmlEFact), stamping TmstFirma, and writes one line of UTF-8.",
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, RunSignCfe});
+const Registrar sign_dgi({"sign-dgi", kUsage,
+                          "Flattens DOC and signs its root (SignXmlDGI); writes the canonical form in UTF-8.",
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, RunSignDgi});
 
 }  // namespace
 }  // namespace quelvo::tool

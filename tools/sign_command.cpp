@@ -1,6 +1,5 @@
 // quelvo-tool sign: signs a document as the signing action does (or through
 // the stream form of SignXml) and writes the signed text in UTF-8.
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/xml_document/xml_document.h"
@@ -12,58 +11,39 @@
 namespace quelvo::tool {
 namespace {
 
-struct Options {
-  SigningKeyOptions key;
-  std::string form = "component", document;
-};
+int Run(const Arguments& args) {
+  const SigningKey key = SigningKeyOf(args);
+  const std::string form = args.Value("--form").value_or("component");
+  if (form != "component" && form != "stream") args.Fail("--form is component or stream");
+  const std::string document = args.Operand("DOC");
 
-Options Parse(const std::vector<std::string>& args) {
-  Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (o.key.Take(args, i)) continue;
-    if (a == "--form") {
-      if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + a);
-      o.form = args[++i];
-      if (o.form != "component" && o.form != "stream") throw std::runtime_error("--form is component or stream");
-    } else if (o.document.empty()) {
-      o.document = a;
-    } else {
-      throw std::runtime_error("unexpected argument " + a);
-    }
-  }
-  if (!o.key.Complete() || o.document.empty())
-    throw std::runtime_error("usage: quelvo-tool sign --pfx FILE --password PASS [--form component|stream] DOC");
-  return o;
-}
-
-int Run(const std::vector<std::string>& args) {
-  Options o = Parse(args);
   TX509Certificate cert;
-  if (!LoadSigningCertificate(o.key, cert)) return 1;
-  if (!cert.HasPrivateKey()) {
-    std::fputs("Certificado no tiene clave privada\n", stderr);
-    return 1;
-  }
+  if (!LoadSigningCertificate(key, cert)) return kExitFalse;
+  if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
   signer.AssignX509Certificate(cert, true, false);
   signer.SetAddX509Certificate(true);
-  TMemoryStream document(ReadFile(o.document));
   std::u16string signed_text;
-  if (o.form == "stream") {
-    signed_text = signer.SignXml(document);
+  if (form == "stream") {
+    // The stream form's own default is ISO-8859-1; the mark overrides it.
+    TMemoryStream bytes(ReadXmlAsMarkedUtf8(document, DecodingOf(args)));
+    signed_text = signer.SignXml(bytes);
   } else {
     // As the signing action takes an uploaded file.
     TXMLDocument xml;
-    xml.LoadLinesFromStream(document);
-    xml.SetActive(true);
+    LoadDocumentFile(xml, document, DecodingOf(args));
     signed_text = signer.SignXml(xml);
   }
   WriteUtf8(signed_text);
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar registrar({"sign", "--pfx FILE (--password PASS | --password-file FILE|-) [--form component|stream] DOC", Run});
+const Registrar registrar({"sign",
+                           "--pfx FILE (--password PASS | --password-file FILE|-) [--form component|stream] "
+                           "[--upload-encoding] DOC",
+                           "Signs DOC with an enveloped signature as the service's Firmar does and writes it in UTF-8.",
+                           kSigningKeyOptions + std::vector<OptionSpec>{{"--form", "component|stream"}, kUploadEncodingOption},
+                           Run});
 
 }  // namespace
 }  // namespace quelvo::tool

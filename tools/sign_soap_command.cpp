@@ -10,32 +10,24 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) ENVELOPE";
-
-int Run(const std::vector<std::string>& args) {
-  SigningKeyOptions key;
-  std::string envelope;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (key.Take(args, i)) continue;
-    if (!envelope.empty()) throw std::runtime_error("unexpected argument " + args[i]);
-    envelope = args[i];
-  }
-  if (!key.Complete() || envelope.empty()) throw std::runtime_error(std::string("usage: quelvo-tool sign-soap ") + kUsage);
+int Run(const Arguments& args) {
+  const SigningKey key = SigningKeyOf(args);
+  const std::string envelope = args.Operand("ENVELOPE");
 
   TX509Certificate cert;
-  if (!LoadSigningCertificate(key, cert)) return 1;
+  if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   TX509Signer signer;
   signer.AssignX509Certificate(cert, false, false);
-  TMemoryStream bytes(ReadFile(envelope));
   // The message is signed as it is, white space between elements included.
   TXMLDocument xml;
-  xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
-  xml.LoadFromStream(bytes);
+  LoadDocumentFile(xml, envelope, DecodingOf(args), TXMLDocument::poPreserveWhiteSpace);
   WriteUtf8(signer.SignSoap(xml));
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar registrar({"sign-soap", kUsage, Run});
+const Registrar registrar({"sign-soap", "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] ENVELOPE",
+                           "Signs the Body of a SOAP message with a WS-Security signature and writes it in UTF-8.",
+                           kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, Run});
 
 }  // namespace
 }  // namespace quelvo::tool

@@ -10,21 +10,19 @@
 namespace quelvo::tool {
 namespace {
 
-int RunStoreList(const std::vector<std::string>& args) {
-  bool vigentes = false, pk = false;
-  for (const std::string& arg : args) {
-    if (arg == "--vigentes") vigentes = true;
-    else if (arg == "--pk") pk = true;
-    else throw std::invalid_argument("store-list: unknown option " + arg);
-  }
+int RunStoreList(const Arguments& args) {
+  if (!args.Operands().empty()) args.Fail("unexpected argument " + args.Operands()[0]);
   TX509Certificate certificate;
   TComboBox combo;
-  certificate.cargo_combo_certificados(combo, vigentes, pk);
+  certificate.cargo_combo_certificados(combo, args.Has("--vigentes"), args.Has("--pk"));
   for (const std::u16string& item : combo.Items()) std::printf("%s\n", Utf16ToUtf8(item).c_str());
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar store_list({"store-list", "[--vigentes] [--pk]", RunStoreList});
+const Registrar store_list({"store-list", "[--vigentes] [--pk]",
+                            "Lists the common names of the personal certificate store (QUELVO_CERT_STORE), "
+                            "one a line: only valid ones with --vigentes, only those with a private key with --pk.",
+                            {{"--vigentes", nullptr}, {"--pk", nullptr}}, RunStoreList});
 
 }  // namespace
 }  // namespace quelvo::tool

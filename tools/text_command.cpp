@@ -1,6 +1,7 @@
 // quelvo-tool text: applies one of the signing library's text transforms to
 // a UTF-8 file (or standard input) and writes the result in UTF-8, to show
 // what the library will digest.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -10,8 +11,6 @@
 
 namespace quelvo::tool {
 namespace {
-
-constexpr char kUsage[] = "--esc-latin1 | --ascii-fold [--max N] | --ascii-fold-xml [FILE]";
 
 int MaxLength(const std::string& value) {
   std::size_t used = 0;
@@ -24,37 +23,23 @@ int MaxLength(const std::string& value) {
   return max;
 }
 
-int Run(const std::vector<std::string>& args) {
-  std::string transform, file = "-";
-  int max = 0;
-  bool have_max = false, have_file = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--esc-latin1" || a == "--ascii-fold" || a == "--ascii-fold-xml") {
-      if (!transform.empty()) throw std::runtime_error("text: one transform only");
-      transform = a;
-    } else if (a == "--max") {
-      if (i + 1 >= args.size()) throw std::runtime_error("missing value after --max");
-      max = MaxLength(args[++i]);
-      have_max = true;
-    } else if (!have_file) {
-      file = a;
-      have_file = true;
-    } else {
-      throw std::runtime_error("unexpected argument " + a);
-    }
-  }
-  if (transform.empty()) throw std::runtime_error(std::string("usage: quelvo-tool text ") + kUsage);
-  if (have_max && transform != "--ascii-fold") throw std::runtime_error("--max goes with --ascii-fold only");
+int Run(const Arguments& args) {
+  const std::string transform = args.OneOf({"--esc-latin1", "--ascii-fold", "--ascii-fold-xml"}, true);
+  std::optional<std::string> max = args.Value("--max");
+  if (max && transform != "--ascii-fold") args.Fail("--max goes with --ascii-fold only");
 
-  std::u16string text = ReadUtf8Text(file);
+  std::u16string text = ReadUtf8Text(args.OptionalOperand("-"));
   if (transform == "--esc-latin1") WriteUtf8(EscapeLatin1UpperHalf(text));
-  else if (transform == "--ascii-fold") WriteUtf8(AsciiFold(text, max));
+  else if (transform == "--ascii-fold") WriteUtf8(AsciiFold(text, max ? MaxLength(*max) : 0));
   else WriteUtf8(AsciiFoldXml(text));
-  return 0;
+  return kExitSuccess;
 }
 
-const Registrar registrar({"text", kUsage, Run});
+const Registrar registrar({"text", "(--esc-latin1 | --ascii-fold [--max N] | --ascii-fold-xml) [FILE]",
+                           "Applies one of the signer's text transforms to FILE's UTF-8 text (standard input "
+                           "without FILE) and writes UTF-8.",
+                           {{"--esc-latin1", nullptr}, {"--ascii-fold", nullptr}, {"--max", "N"}, {"--ascii-fold-xml", nullptr}},
+                           Run});
 
 }  // namespace
 }  // namespace quelvo::tool

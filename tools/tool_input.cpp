@@ -1,21 +1,20 @@
 #include "tools/tool_input.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "platform/stream.h"
 #include "platform/unicode.h"
 
 namespace quelvo::tool {
 
 std::string ReadFile(const std::string& path) {
   if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  TFileStream file(path, TFileStream::fmOpenRead);
+  return file.ReadAll();
 }
 
 std::u16string ReadUtf8Text(const std::string& path) {
@@ -26,6 +25,8 @@ std::u16string ReadUtf8Text(const std::string& path) {
   if (!decoded) throw std::runtime_error((path == "-" ? "the input" : "\"" + path + "\"") + " is not UTF-8 text");
   return std::move(*decoded);
 }
+
+std::string InputPath(const std::string& path) { return path == "-" ? "/dev/stdin" : path; }
 
 std::string ReadPasswordFile(const std::string& path) {
   std::string text;
@@ -39,28 +40,50 @@ std::string ReadPasswordFile(const std::string& path) {
   return text;
 }
 
-void LoadDocumentFile(TXMLDocument& xml, const std::string& path) {
+XmlDecoding DecodingOf(const Arguments& args) {
+  return args.Has(kUploadEncodingOption.name) ? XmlDecoding::kUpload : XmlDecoding::kXml;
+}
+
+void ReadDocumentLines(TXMLDocument& xml, const std::string& path, XmlDecoding decoding) {
   TMemoryStream bytes(ReadFile(path));
-  xml.LoadLinesFromStream(bytes);
+  if (decoding == XmlDecoding::kUpload) xml.LoadLinesFromStream(bytes);
+  else xml.LoadLinesAsXml(bytes);
+}
+
+std::u16string ReadXmlText(const std::string& path, XmlDecoding decoding) {
+  if (decoding == XmlDecoding::kXml) return DecodeXmlText(ReadFile(path));
+  TXMLDocument xml;
+  ReadDocumentLines(xml, path, decoding);
+  return xml.Text();
+}
+
+void LoadDocumentFile(TXMLDocument& xml, const std::string& path, XmlDecoding decoding, unsigned parse_options) {
+  ReadDocumentLines(xml, path, decoding);
+  xml.SetParseOptions(parse_options);
   xml.SetActive(true);
 }
 
-bool SigningKeyOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
-  const std::string& option = args[i];
-  if (option != "--pfx" && option != "--password" && option != "--password-file") return false;
-  if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + option);
-  const std::string& value = args[++i];
-  if (option == "--pfx") {
-    pfx = value;
-  } else {
-    password = option == "--password" ? value : ReadPasswordFile(value);
-    have_password = true;
-  }
-  return true;
+std::string ReadXmlAsMarkedUtf8(const std::string& path, XmlDecoding decoding) {
+  return "\xEF\xBB\xBF" + Utf16ToUtf8(ReadXmlText(path, decoding));
 }
 
-bool LoadSigningCertificate(const SigningKeyOptions& options, TX509Certificate& certificate) {
-  if (certificate.LoadFromPfx(Utf8ToUtf16(options.pfx), Utf8ToUtf16(options.password))) return true;
+std::string ReadXmlBytes(const std::string& path, XmlDecoding decoding) {
+  return decoding == XmlDecoding::kXml ? ReadFile(path) : ReadXmlAsMarkedUtf8(path, decoding);
+}
+
+SigningKey SigningKeyOf(const Arguments& args) {
+  SigningKey key;
+  key.pfx = args.Value("--pfx").value_or("");
+  if (key.pfx.empty()) args.Fail("--pfx FILE is needed");
+  if (args.OneOf({"--password", "--password-file"}, true) == "--password")
+    key.password = *args.Value("--password");
+  else
+    key.password = ReadPasswordFile(*args.Value("--password-file"));
+  return key;
+}
+
+bool LoadSigningCertificate(const SigningKey& key, TX509Certificate& certificate) {
+  if (certificate.LoadFromPfx(Utf8ToUtf16(key.pfx), Utf8ToUtf16(key.password))) return true;
   std::fputs("No se pudo cargar PFX\n", stderr);
   return false;
 }

@@ -22,14 +22,6 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kUsage[] = "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME] [--time YYYY-MM-DDThh:mm:ssZ] DOC";
-
-struct Options {
-  std::vector<std::string> trusted;
-  std::string cert, element, document;
-  std::optional<CivilTime> time;
-};
-
 CivilTime ParseTime(const std::string& text) {
   CivilTime t;
   char zone = 0;
@@ -38,25 +30,6 @@ CivilTime ParseTime(const std::string& text) {
       zone != 'Z' || text.size() != 20)
     throw std::runtime_error("--time takes a UTC time as YYYY-MM-DDThh:mm:ssZ");
   return t;
-}
-
-Options Parse(const std::vector<std::string>& args) {
-  Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw std::runtime_error("missing value after " + a);
-      return args[++i];
-    };
-    if (a == "--trusted-pem") o.trusted.push_back(value());
-    else if (a == "--cert") o.cert = value();
-    else if (a == "--element") o.element = value();
-    else if (a == "--time") o.time = ParseTime(value());
-    else if (o.document.empty() && (a == "-" || (!a.empty() && a[0] != '-'))) o.document = a;
-    else throw std::runtime_error("unexpected argument " + a);
-  }
-  if (o.document.empty()) throw std::runtime_error(std::string("usage: quelvo-tool verify ") + kUsage);
-  return o;
 }
 
 std::string Describe(const TElXMLReferenceResult& reference) {
@@ -71,31 +44,33 @@ std::string Join(const std::vector<std::string>& parts) {
   return text;
 }
 
-int Run(const std::vector<std::string>& args) {
-  Options o = Parse(args);
+int Run(const Arguments& args) {
+  const std::string file = args.Operand("DOC");
   TrustAnchors anchors;
-  for (const std::string& path : o.trusted) {
+  for (const std::string& path : args.Values("--trusted-pem")) {
     if (std::filesystem::is_directory(path)) anchors.AddDirectory(path);
-    else anchors.AddPemFile(path);
+    else anchors.AddPemFile(InputPath(path));
   }
   std::optional<TElX509Certificate> certificate;
-  if (!o.cert.empty()) {
-    certificate = ReadCertificateAuto(ReadFile(o.cert));
-    if (!certificate) throw std::runtime_error("No certificate in \"" + o.cert + "\"");
+  if (std::optional<std::string> cert = args.Value("--cert")) {
+    certificate = ReadCertificateAuto(ReadFile(*cert));
+    if (!certificate) throw std::runtime_error("No certificate in \"" + *cert + "\"");
   }
+  std::optional<CivilTime> time;
+  if (std::optional<std::string> text = args.Value("--time")) time = ParseTime(*text);
 
-  TMemoryStream input(ReadFile(o.document));
+  TMemoryStream input(ReadXmlBytes(file, DecodingOf(args)));
   TElXMLDOMDocument document;
   document.LoadFromStream(input);
 
   TElXMLSignatureVerifier verifier(document);
   verifier.SetTrustAnchors(&anchors);
   verifier.SetCertificate(certificate ? &*certificate : nullptr);
-  verifier.SetValidationTime(o.time);
+  verifier.SetValidationTime(time);
   std::vector<TElXMLSignatureResult> results = verifier.VerifyAll();
   if (results.empty()) {
     std::puts("Signatures: none found");
-    return 1;
+    return kExitFalse;
   }
 
   bool allGood = true;
@@ -116,18 +91,25 @@ int Run(const std::vector<std::string>& args) {
     allGood = allGood && result.valid && result.trust.trusted;
   }
 
-  if (!o.element.empty()) {
-    TElXMLElementCoverage coverage = CheckElementCoverage(document, Utf8ToUtf16(o.element), results);
+  if (std::optional<std::string> element = args.Value("--element")) {
+    TElXMLElementCoverage coverage = CheckElementCoverage(document, Utf8ToUtf16(*element), results);
     if (coverage.covered)
-      std::printf("Element %s: covered by signature %d\n", o.element.c_str(), coverage.signature + 1);
+      std::printf("Element %s: covered by signature %d\n", element->c_str(), coverage.signature + 1);
     else
-      std::printf("Element %s: %s\n", o.element.c_str(), coverage.problem.c_str());
+      std::printf("Element %s: %s\n", element->c_str(), coverage.problem.c_str());
     allGood = allGood && coverage.covered;
   }
-  return allGood ? 0 : 1;
+  return allGood ? kExitSuccess : kExitFalse;
 }
 
-const Registrar registrar({"verify", kUsage, Run});
+const Registrar registrar({"verify",
+                           "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME] [--time YYYY-MM-DDThh:mm:ssZ] "
+                           "[--upload-encoding] DOC",
+                           "Checks every XML signature of DOC, tells what each covers, and with --element whether "
+                           "that element is the signed one; exit 1 unless all are valid and trusted.",
+                           {{"--trusted-pem", "FILE|DIR"}, {"--cert", "PEM"}, {"--element", "QNAME"},
+                            {"--time", "YYYY-MM-DDThh:mm:ssZ"}, kUploadEncodingOption},
+                           Run});
 
 }  // namespace
 }  // namespace quelvo::tool

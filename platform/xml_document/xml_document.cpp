@@ -94,6 +94,23 @@ bool DecodeByMark(std::string_view bytes, std::u16string& out) {
   return true;
 }
 
+}  // namespace
+
+std::u16string DecodeXmlText(std::string_view bytes) {
+  std::u16string text;
+  if (DecodeByMark(bytes, text)) return text;
+  std::string declared = DeclaredEncoding(bytes);
+  if (declared.empty() || IsUtf8CharsetName(declared)) {
+    std::optional<std::u16string> decoded = TryUtf8ToUtf16(bytes);
+    if (!decoded) throw EDOMParseError("An invalid character was found in text content.\r\nLine: 1\r\n");
+    return std::move(*decoded);
+  }
+  if (const SingleByteCharset* charset = SingleByteCharset::Find(declared)) return charset->Decode(bytes);
+  throw EDOMParseError("System does not support the specified encoding.\r\nLine: 1\r\n");
+}
+
+namespace {
+
 // The parse error as the component words it: the reason, the line of the
 // character where it was found and the first 40 characters of that line.
 std::string ParseErrorMessage(const std::string& reason, std::u16string_view text, std::size_t at) {
@@ -325,25 +342,17 @@ void TXMLDocument::SaveToStream(TStream& stream) {
 }
 
 void TXMLDocument::LoadFromStream(TStream& stream) {
-  std::string bytes = stream.ReadAll();
-  std::u16string text;
-  if (!DecodeByMark(bytes, text)) {
-    std::string declared = DeclaredEncoding(bytes);
-    if (declared.empty() || IsUtf8CharsetName(declared)) {
-      std::optional<std::u16string> decoded = TryUtf8ToUtf16(bytes);
-      if (!decoded)
-        throw EDOMParseError("An invalid character was found in text content.\r\nLine: 1\r\n");
-      text = std::move(*decoded);
-    } else if (const SingleByteCharset* charset = SingleByteCharset::Find(declared)) {
-      text = charset->Decode(bytes);
-    } else {
-      throw EDOMParseError("System does not support the specified encoding.\r\nLine: 1\r\n");
-    }
-  }
+  std::u16string text = DecodeXmlText(stream.ReadAll());
   SetActive(false);
   lines_.clear();
   Parse(std::move(text));
   lines_in_text_ = true;
+}
+
+void TXMLDocument::LoadLinesAsXml(TStream& stream) {
+  std::u16string text = DecodeXmlText(stream.ReadAll());
+  ClearLines();
+  lines_ = LinesText(text);
 }
 
 // ---- the declaration ----

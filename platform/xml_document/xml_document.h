@@ -94,6 +94,12 @@ class TXMLNode {
   TElXMLDOMNode* node_;
 };
 
+// The text of a document's bytes as an XML reader decodes them: by
+// byte-order mark, else the declared encoding, else UTF-8. Raises
+// EDOMParseError for bytes that are not in that encoding, or an encoding
+// this build lacks.
+std::u16string DecodeXmlText(std::string_view bytes);
+
 class TXMLDocument {
  public:
   enum ParseOption : unsigned { poPreserveWhiteSpace = 1 };
@@ -114,6 +120,10 @@ class TXMLDocument {
   // charset, otherwise the host's ANSI code page (also for UTF-8 text that is
   // not UTF-8); split at CR LF, lone CR and lone LF.
   void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {});
+  // Reads lines from the rest of `stream` decoded as LoadFromStream decodes
+  // a document (byte-order mark, else declaration, else UTF-8), raising
+  // EDOMParseError as it does; split as above.
+  void LoadLinesAsXml(TStream& stream);
 
   unsigned ParseOptions() const { return parse_options_; }
   void SetParseOptions(unsigned options) { parse_options_ = options; }

@@ -131,6 +131,41 @@ TEST(XmlDocument, LinesFromStreamByMarkDeclarationOrAnsi) {
   }
 }
 
+// The same bytes read as XML reads them: UTF-8 without a declaration, the
+// declared ISO-8859-1 as itself, and bytes outside the encoding refused.
+TEST(XmlDocument, LinesAsXmlByMarkDeclarationOrUtf8) {
+  struct Case { std::string bytes; std::u16string text; };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<a>\xC3\xA9</a>\n", u"<a>\u00e9</a>\r\n"},
+      {std::string("\xFF\xFE<\0a\0/\0>\0", 10), u"<a/>\r\n"},
+      {"<?xml version='1.0' encoding='ISO-8859-1'?><a>\x80\xE9</a>",
+       u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u0080\u00e9</a>\r\n"},
+      {"<a>Zo\xC3\xAB</a>", u"<a>Zo\u00eb</a>\r\n"},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream stream(c.bytes);
+    TXMLDocument doc;
+    doc.LoadLinesAsXml(stream);
+    EXPECT_EQ(doc.Text(), c.text) << c.bytes;
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"<a>\xE9</a>", "An invalid character was found in text content.\r\nLine: 1\r\n"},
+      {"<?xml version='1.0' encoding='UTF-8'?><a>\xE9</a>", "An invalid character was found in text content.\r\nLine: 1\r\n"},
+      {"<?xml version='1.0' encoding='x-none'?><a/>", "System does not support the specified encoding.\r\nLine: 1\r\n"},
+  };
+  for (const auto& [bytes, message] : refused) {
+    TMemoryStream stream(bytes);
+    TXMLDocument doc;
+    try {
+      doc.LoadLinesAsXml(stream);
+      ADD_FAILURE() << "read " << bytes;
+    } catch (const EDOMParseError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_THROW(DecodeXmlText(bytes), EDOMParseError);
+  }
+}
+
 TEST(XmlDocument, AttributesAndValuesAsTheParserDeliversThem) {
   TXMLDocument doc;
   Activate(doc, u"<r xmlns='urn:d' xmlns:p='urn:p' a='&quot;&amp;&lt;&#x41;&#13;&#10;&#9;' "

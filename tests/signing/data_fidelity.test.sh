@@ -44,7 +44,7 @@ done
 # An upload declared ISO-8859-1 is read as Windows programs write it: 0x80
 # and 0x93/0x94 are the euro sign and typographic quotes, not controls.
 printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<f>\x80 5 \x93ok\x94</f>\n' >"$work/cp1252.xml"
-"$tool" sign --pfx "$certs/signer.p12" --password quelvo-test "$work/cp1252.xml" >"$work/cp1252.signed.xml" ||
+"$tool" sign --upload-encoding --pfx "$certs/signer.p12" --password quelvo-test "$work/cp1252.xml" >"$work/cp1252.signed.xml" ||
   fail "cp1252 did not sign"
 verify_signed_xmlsec1 "$certs/ca.pem" "$work/cp1252.signed.xml" || failed=1
 grep -q '<f>€ 5 “ok”<Signature ' "$work/cp1252.signed.xml" || fail "cp1252: $(head -c 80 "$work/cp1252.signed.xml")"

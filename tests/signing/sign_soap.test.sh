@@ -88,7 +88,7 @@ grep -q '&lt;CFE xmlns="http://cfe.dgi.gub.uy"' dgi.signed.xml || fail "dgi: CFE
 # Bad input: a clear message and exit status 2.
 printf '<a/>' >not-envelope.xml
 printf '<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Header/></s:Envelope>' >no-body.xml
-printf '\xff\xfe' >not-utf8.txt
+printf '<a>\xe9</a>' >not-utf8.txt
 expect_error() {  # expect_error MESSAGE COMMAND...
   local message=$1 status=0; shift
   "$@" >out.xml 2>err.txt || status=$?
@@ -100,7 +100,7 @@ expect_error "No XML element available." "$tool" sign-soap "${key[@]}" no-body.x
 expect_error "RSA key data expected." "$tool" sign-soap --pfx "$certs/nokey.p12" --password quelvo-test kova.xml
 expect_error "Unsupported certificate public key algorithm" "$tool" sign-soap --pfx "$certs/ec.p12" --password quelvo-test kova.xml
 expect_error "usage: quelvo-tool sign-soap" "$tool" sign-soap kova.xml
-expect_error "is not UTF-8 text" "$tool" soap-envelope --kova not-utf8.txt
+expect_error "An invalid character was found in text content." "$tool" soap-envelope --kova not-utf8.txt
 expect_error "usage: quelvo-tool soap-envelope" "$tool" soap-envelope --dgi texto.txt
 
 exit $failed

@@ -6,17 +6,17 @@ hex() { od -An -tx1 | tr -d ' \n'; }
 
 printf '<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<!--top-->\r\n<a x='"'"'1'"'"' b="\xe9">T\r<c:d xmlns:c="urn:c"><!--in--></c:d></a>' > "$work/latin1.xml"
 
-expect_eq "default method: xcmCanon through UTF-8, declaration, line feed" \
+expect_eq "default method: xcmCanon in UTF-8, the canonical bytes alone" \
   "$("$tool" c14n "$work/latin1.xml" | hex)" \
-  "$(printf '\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<a b="\xc3\xa9" x="1">T\n<c:d xmlns:c="urn:c"></c:d></a>' | hex)"
+  "$(printf '<a b="\xc3\xa9" x="1">T\n<c:d xmlns:c="urn:c"></c:d></a>' | hex)"
 expect_eq "with comments, against xmllint" \
-  "$("$tool" c14n --method xcmCanonComment "$work/latin1.xml" | tail -c +4 | sed 1d)" \
+  "$("$tool" c14n --method xcmCanonComment "$work/latin1.xml")" \
   "$(xmllint --c14n "$work/latin1.xml")"
 expect_eq "1.1: no declaration" \
-  "$("$tool" c14n --method xcmCanonComment_v1_1 "$work/latin1.xml" | tail -c +4 | head -c 9)" "<!--top--"
-expect_eq "plain form keeps what was read" \
+  "$("$tool" c14n --method xcmCanonComment_v1_1 "$work/latin1.xml" | head -c 9)" "<!--top--"
+expect_eq "plain form keeps what was read, declaration included, no byte order mark" \
   "$("$tool" c14n --method xcmNone "$work/latin1.xml" | hex)" \
-  "$(printf '\xef\xbb\xbf<?xml version="1.0" encoding="utf-8"?>\n<!--top-->\n<a x='"'"'1'"'"' b="\xc3\xa9">T\n<c:d xmlns:c="urn:c"><!--in--></c:d></a>' | hex)"
+  "$(printf '<?xml version="1.0" encoding="utf-8"?>\n<!--top-->\n<a x='"'"'1'"'"' b="\xc3\xa9">T\n<c:d xmlns:c="urn:c"><!--in--></c:d></a>' | hex)"
 expect_eq "--no-normalize-nel keeps CR" \
   "$("$tool" c14n --no-normalize-nel "$work/latin1.xml" | tail -n 1)" \
   '<a b="é" x="1">T&#xD;<c:d xmlns:c="urn:c"></c:d></a>'
@@ -24,7 +24,7 @@ expect_eq "--no-normalize-nel keeps CR" \
 # Without a declaration the default encoding decides how bytes are read.
 printf '<a>\xe9</a>' > "$work/bare.xml"
 expect_eq "--default-encoding ISO-8859-1" \
-  "$("$tool" c14n --default-encoding ISO-8859-1 "$work/bare.xml" | hex)" "$(printf '\xef\xbb\xbf<a>\xc3\xa9</a>' | hex)"
+  "$("$tool" c14n --default-encoding ISO-8859-1 "$work/bare.xml" | hex)" "$(printf '<a>\xc3\xa9</a>' | hex)"
 
 expect_eq "--element: the first element of that name, subtree form, no mark" \
   "$("$tool" c14n --element c:d --method xcmCanonComment "$work/latin1.xml")" \
@@ -45,9 +45,6 @@ while IFS='|' read -r label path algorithm prefixes args; do
     | java "${exports[@]}" -cp "$work/java" SubtreeCanonicalizer
   # shellcheck disable=SC2086
   "$tool" c14n $args --inclusive-prefixes "$prefixes" "$work/prefixes.xml" >"$work/ours.out"
-  if [ -z "$path" ]; then  # the whole document comes with its byte order mark
-    tail -c +4 "$work/ours.out" >"$work/ours.body" && mv "$work/ours.body" "$work/ours.out"
-  fi
   expect_eq "--inclusive-prefixes: $label" "$(cat "$work/ours.out")" "$(cat "$work/jdk.out")"
 done <<CASES
 whole document||$exc|#default p|--method xcmExclCanon

@@ -20,9 +20,10 @@ void SaveExclusive(TElXMLDOMDocument& document, TStream& stream, TElXMLCanonical
 
 // The document's children in `method`, UTF-8, without byte order mark or
 // declaration, into `stream`; `excluded` (null for none) and its subtree
-// are left out; nothing in the tree is moved or unlinked.
+// are left out; nothing in the tree is moved or unlinked. An exclusive
+// method takes `inclNSPrefixList` as its InclusiveNamespaces PrefixList.
 void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method, TStream& stream,
-                       const TElXMLDOMNode* excluded = nullptr);
+                       const TElXMLDOMNode* excluded = nullptr, const std::u16string& inclNSPrefixList = u"");
 
 // What SaveToStream(stream, method, "") writes, less the byte order mark,
 // as text: every line break (CR LF, lone CR, lone LF) written CR LF, and the

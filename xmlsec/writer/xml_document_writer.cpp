@@ -109,11 +109,11 @@ void SaveExclusive(TElXMLDOMDocument& document, TStream& stream, TElXMLCanonical
 }
 
 void WriteDocumentBody(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method, TStream& stream,
-                       const TElXMLDOMNode* excluded) {
+                       const TElXMLDOMNode* excluded, const std::u16string& inclNSPrefixList) {
   TElXMLUTF8Codec codec(&stream);
   TElXMLOutput out(&codec);
   TElXMLNodeWriter writer(out, method, &document);
-  if (IsExclusiveMethod(method)) writer.SetExclusive(u"");
+  if (IsExclusiveMethod(method)) writer.SetExclusive(inclNSPrefixList);
   writer.Exclude(excluded);
   writer.WriteDocumentChildren(&document);
   out.Finish();
