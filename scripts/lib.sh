@@ -20,12 +20,15 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-ut
                apache2-utils wrk)
 SERVE_PACKAGES=(lighttpd curl)
 
-# Configures and builds into build/ (or $1).
+# Configures and builds into build/ (or $1): everything, or only the
+# targets named in QUELVO_TARGETS (space-separated).
 build_quelvo() {
   local dir=${1:-build}
   shift || true
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$dir"
+  local targets=()
+  for target in ${QUELVO_TARGETS:-}; do targets+=(--target "$target"); done
+  cmake --build "$dir" "${targets[@]}"
 }
