@@ -17,7 +17,7 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev openssl libfcgi-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
                lighttpd curl xmlsec1 default-jdk-headless libwss4j-java libxml-security-java clang time
-               apache2-utils wrk)
+               apache2-utils wrk lintian dpkg-dev man-db systemd adduser)
 SERVE_PACKAGES=(lighttpd curl)
 
 # Configures and builds into build/ (or $1): everything, or only the

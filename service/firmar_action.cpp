@@ -61,6 +61,10 @@ std::optional<std::u16string> TWebModule1::FirmarPrepareSigner() {
   if (auto report = FirmarLoadCertificate(filename, password)) return report;
   Signer->AssignX509Certificate(*Cert, true, false);
   Signer->SetAddX509Certificate(true);
+  if (log_record_) {
+    log_record_->key_name = "default";  // the key Firma.cfg names
+    log_record_->serial = Utf16ToUtf8(Cert->SerialNumber());
+  }
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/stream.h"
 #include "service/fastcgi_server.h"
+#include "service/systemd_listener.h"
 #include "service/web_application.h"
 
 #ifndef QUELVO_VERSION
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   }
   if (RunByHand(argc, argv, "--help")) {
     std::puts("usage: quelvo          (started by a web server: CGI, or FastCGI with a listening socket\n"
-              "                        as standard input)\n"
+              "                        as standard input or passed by systemd, LISTEN_FDS)\n"
               "       quelvo --version\n\nSee quelvo(8).");
     return 0;
   }
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   TWebApplication application;
   application.CreateForm([] { return std::make_unique<TWebModule1>(); });
-  if (IsFastCgiListener()) return ServeFastCgi(application);
+  if (TakeSystemdListener() || IsFastCgiListener()) return ServeFastCgi(application);
   THandleStream input(STDIN_FILENO);
   THandleStream output(STDOUT_FILENO);
   application.Run(ProcessEnvironment(), input, output);

@@ -1,9 +1,14 @@
 #include "service/web_application.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/exception.h"
+#include "platform/unicode.h"
+#include "service/counting_stream.h"
 #include "service/error_pages.h"
+#include "service/request_log.h"
 
 namespace quelvo {
 namespace {
@@ -16,6 +21,17 @@ void WriteStartupError(TStream& output, const char* class_name, const char* mess
   }
 }
 
+// QUELVO_LOG; a value it does not know logs at the info level, with a warning.
+TLogLevel LogLevel() {
+  const char* value = std::getenv("QUELVO_LOG");
+  try {
+    return ParseLogLevel(value ? value : "");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quelvo: %s; logging at the info level\n", e.what());
+    return TLogLevel::kInfo;
+  }
+}
+
 }  // namespace
 
 void TWebApplication::CreateForm(ModuleFactory factory) {
@@ -24,20 +40,31 @@ void TWebApplication::CreateForm(ModuleFactory factory) {
 }
 
 void TWebApplication::Run(const CgiVariables& variables, TStream& input, TStream& output) {
+  TRequestTimer timer;
+  TCountingStream counted_input(input), counted_output(output);
+  TRequestLogRecord record;
+  record.status = 500;  // unless the module answers
   try {
     if (!factory_) throw Exception("No web module class registered");
-    TWebRequest request(variables, input);
+    TWebRequest request(variables, counted_input);
+    record.method = Utf16ToUtf8(request.Method());
+    record.path = Utf16ToUtf8(request.PathInfo());
+    record.content_type = Utf16ToUtf8(request.ContentType());
     TWebResponse response(request.ProtocolVersion());
     std::unique_ptr<TWebModule1> module = factory_();
     module->UseCertificateCache(&certificates_);
-    module->DispatchAction(request, response, output);
+    module->UseLogRecord(&record);
+    module->DispatchAction(request, response, counted_output);
   } catch (const EWriteError&) {
     // Standard output is closed: the answer cannot arrive anyway.
   } catch (const Exception& e) {
-    WriteStartupError(output, e.ClassName(), e.Message().c_str());
+    WriteStartupError(counted_output, e.ClassName(), e.Message().c_str());
   } catch (const std::exception& e) {
-    WriteStartupError(output, "Exception", e.what());
+    WriteStartupError(counted_output, "Exception", e.what());
   }
+  record.bytes_in = counted_input.Bytes();
+  record.bytes_out = counted_output.Bytes();
+  timer.Finish(record, LogLevel());
 }
 
 }  // namespace quelvo

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/unicode.h"
 #include "service/error_pages.h"
 
 namespace quelvo {
@@ -25,6 +26,7 @@ void TWebModule1::DispatchAction(TWebRequest& request, TWebResponse& response, T
   std::optional<std::string> error_message;
   try {
     TWebActionItem& action = ActionFor(request.PathInfo());
+    if (log_record_) log_record_->route = Utf16ToUtf8(action.Name);
     bool handled = true;
     (this->*action.OnAction)(action, request, response, handled);
   } catch (const std::exception& e) {  // quelvo::Exception's what() is its Message()
@@ -35,6 +37,7 @@ void TWebModule1::DispatchAction(TWebRequest& request, TWebResponse& response, T
     response.StatusCode = 500;
     response.ReasonString = u"Internal Server Error";
   }
+  if (log_record_) log_record_->status = response.StatusCode;
   response.SendResponse(out);
 }
 

@@ -9,6 +9,7 @@
 
 #include "service/certificate_cache.h"
 #include "service/path_pattern.h"
+#include "service/request_log.h"
 #include "service/web_request.h"
 #include "service/web_response.h"
 #include "platform/xml_document/xml_document.h"
@@ -42,6 +43,11 @@ class TWebModule1 {
   // application's, which outlives the module. Without one, every signing
   // request loads the PKCS #12 file.
   void UseCertificateCache(TCertificateCache* cache) { certificates_ = cache; }
+
+  // Where the request's log line is gathered: the dispatch names the route
+  // and the status, an action that signs names its key. Without one,
+  // nothing is recorded.
+  void UseLogRecord(TRequestLogRecord* record) { log_record_ = record; }
 
   // The first enabled action whose path matches, else the default action.
   TWebActionItem& ActionFor(std::u16string_view path);
@@ -80,6 +86,7 @@ class TWebModule1 {
   std::shared_ptr<TX509Certificate> Cert;
   std::unique_ptr<TX509Signer> Signer;
   TCertificateCache* certificates_ = nullptr;
+  TRequestLogRecord* log_record_ = nullptr;
 };
 
 }  // namespace quelvo
