@@ -20,8 +20,14 @@ cleanup() {
   dpkg --purge quelvo >/dev/null 2>&1 || true
   rm -rf "$work"
 }
+# A machine where quelvo is installed for real (or its configuration kept)
+# keeps it and its keys.
+status=$(dpkg-query -W -f='${db:Status-Status}' quelvo 2>/dev/null || true)
+if [ -n "$status" ] && [ "$status" != not-installed ]; then
+  echo "debian_package: skipped, the package quelvo is installed on this machine"
+  exit 0
+fi
 trap cleanup EXIT
-dpkg --purge quelvo >/dev/null 2>&1 || true
 
 cmake --build "$QUELVO_BINARY_DIR" --target package >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 [ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
