@@ -11,6 +11,7 @@
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
+#include "service/directory_lock.h"
 
 namespace quelvo {
 namespace {
@@ -18,6 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kConfigName = u"Firma.cfg";
+// The temporary file a new Firma.cfg is written to before the rename:
+// mkostemp puts six characters in place of the X's.
+constexpr std::string_view kTemporaryPrefix = ".Firma.cfg.";
+constexpr std::string_view kTemporaryPattern = ".Firma.cfg.XXXXXX";
 
 bool WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -69,15 +74,32 @@ class TemporaryFile {
 };
 
 // Overwrites an existing file where it is: for a directory the program may
-// not create files in, or a file whose owner a new file could not keep.
+// not create files in, or a file whose owner a new file could not keep. The
+// new lines go over the old ones and only then is the file cut to their
+// length, so it is never empty, not even after a kill in between.
 bool WriteInPlace(const std::string& target, std::string_view bytes) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  bool written = WriteAllTo(fd, bytes) && ::fsync(fd) == 0;
+  bool written = WriteAllTo(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+                 ::fsync(fd) == 0;
   int saved = errno;
   bool closed = ::close(fd) == 0;
   errno = saved;
   return written && closed;
+}
+
+// Removes the temporary files of writers that were killed before their
+// rename; the caller holds the directory's exclusive lock, so no writer is
+// at work on one.
+void RemoveTemporaryFiles(const std::string& dir) {
+  std::error_code error;
+  for (fs::directory_iterator it(dir.empty() ? "." : dir, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (name.size() == kTemporaryPattern.size() && name.starts_with(kTemporaryPrefix) &&
+        it->is_regular_file(ignored) && !it->is_symlink(ignored))
+      fs::remove(it->path(), ignored);
+  }
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -104,19 +126,27 @@ std::optional<std::string> FindConfigFile(const std::string& dir) {
 }
 
 TStringList ReadConfigFile(const std::string& path) {
+  TDirectoryLock lock(path.substr(0, path.rfind('/') + 1), TDirectoryLock::Mode::Shared);
   TStringList lines;
   lines.LoadFromFile(path);
   return lines;
 }
 
+void RemoveConfigLeftovers(const std::string& dir) {
+  TDirectoryLock lock(dir, TDirectoryLock::Mode::Exclusive);
+  if (lock.Held()) RemoveTemporaryFiles(dir);
+}
+
 void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password) {
+  TDirectoryLock lock(dir, TDirectoryLock::Mode::Exclusive);
+  if (lock.Held()) RemoveTemporaryFiles(dir);
   std::string target = FindConfigFile(dir).value_or(dir + PathFromText(kConfigName));
   std::u16string text = u"FILENAME=" + std::u16string(filename) + u"\r\nPASSWORD=" + std::u16string(password) + u"\r\n";
   std::string bytes = UnicodeToAnsi(text);
   struct stat existing{};
   bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   {
-    TemporaryFile file(dir + ".Firma.cfg.XXXXXX");
+    TemporaryFile file(dir + std::string(kTemporaryPattern));
     if (file.Opened() && (!exists || file.TakeOwnershipOf(existing))) {
       if (file.WriteAll(bytes) && file.Commit(target)) {
         SyncDirectory(dir);
@@ -140,7 +170,8 @@ std::u16string TextFromPath(std::string_view path) {
 
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return !path.empty() && fs::is_regular_file(path, error);
+  // A NUL would end the name where the system reads it: "a\0.p12" is no file.
+  return !path.empty() && path.find('\0') == std::string::npos && fs::is_regular_file(path, error);
 }
 
 }  // namespace quelvo

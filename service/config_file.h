@@ -18,7 +18,8 @@ namespace quelvo {
 // readers and writer always agree on one file.
 std::optional<std::string> FindConfigFile(const std::string& dir);
 
-// Lines of the file by the byte-order mark rule; raises EFOpenError and
+// Lines of the file by the byte-order mark rule, read under a shared lock
+// on its directory (service/directory_lock.h); raises EFOpenError and
 // EEncodingError.
 TStringList ReadConfigFile(const std::string& path);
 
@@ -28,9 +29,18 @@ TStringList ReadConfigFile(const std::string& path);
 // whole; a new file is readable by its owner only, a replaced one keeps its
 // mode and owner. Where no file can be made beside it (a directory the
 // program may not write) or the owner could not be kept, an existing file
-// is overwritten in place. Raises EFCreateError "Cannot create file
-// "<path>". <reason>" and then leaves no temporary file behind.
+// is overwritten in place: the new lines over the old, then cut to length.
+// All of it under the directory's exclusive lock, which readers share, and
+// first the temporary files of killed writers go. Raises EFCreateError
+// "Cannot create file "<path>". <reason>" and then leaves no temporary file
+// behind.
 void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password);
+
+// Removes the temporary files (".Firma.cfg.XXXXXX", holding a password) that
+// a writer killed before its rename left in `dir`; only while no writer is
+// at work, under the exclusive lock, and not at all where the directory
+// cannot be locked.
+void RemoveConfigLeftovers(const std::string& dir);
 
 // File paths are UTF-8 bytes; these convert them to and from text (bytes
 // that are not UTF-8 are shown in the ANSI code page).

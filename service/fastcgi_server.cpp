@@ -1,6 +1,7 @@
 #include "service/fastcgi_server.h"
 
 #include <fcgiapp.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/config_dir.h"
+#include "service/config_file.h"
 #include "service/fastcgi_stream.h"
 #include "service/request_settings.h"
 
@@ -21,6 +24,11 @@ CgiVariables RequestVariables(FCGX_ParamArray params) {
     return std::string(value);
   };
 }
+
+// Gives the system back the free memory of the request just answered: a
+// large document's buffers and arena blocks would otherwise stay resident
+// in every worker that ever signed one.
+void ReturnFreeMemory() { ::malloc_trim(0); }
 
 }  // namespace
 
@@ -37,6 +45,10 @@ int ServeFastCgi(TWebApplication& application) {
   if (FCGX_Init() != 0) return 1;
   FCGX_Request request;
   if (FCGX_InitRequest(&request, STDIN_FILENO, 0) != 0) return 1;
+  // A setdata killed before its rename left its temporary file, with the new
+  // password in it; a persistent process starting (often after such a
+  // kill) takes it away.
+  RemoveConfigLeftovers(ConfigDir());
   while (FCGX_Accept_r(&request) >= 0) {
     {
       TRequestSettings settings(request.envp);
@@ -45,6 +57,7 @@ int ServeFastCgi(TWebApplication& application) {
       application.Run(RequestVariables(request.envp), input, output);
     }
     FCGX_Finish_r(&request);
+    ReturnFreeMemory();
   }
   FCGX_Free(&request, 1);
   return 0;
