@@ -4,11 +4,14 @@
 
 namespace quelvo {
 
-std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
-  // Never more units than bytes: written in place, cut to size at the end.
-  std::u16string out(bytes.size(), u'\0');
-  char16_t* o = out.data();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+namespace {
+
+// Decodes well-formed UTF-8 from the start of `bytes` into `out`, which has
+// room for one unit a byte; returns how many bytes were read, all of them
+// when the bytes are well-formed.
+std::size_t DecodeUtf8Prefix(std::string_view bytes, char16_t*& o) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* p = begin;
   const auto* end = p + bytes.size();
   while (p < end) {
     unsigned char b = *p;
@@ -23,14 +26,11 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
     if (b >= 0xC2 && b <= 0xDF) { extra = 1; cp = b & 0x1F; min = 0x80; }
     else if (b >= 0xE0 && b <= 0xEF) { extra = 2; cp = b & 0x0F; min = 0x800; }
     else if (b >= 0xF0 && b <= 0xF4) { extra = 3; cp = b & 0x07; min = 0x10000; }
-    else return std::nullopt;
-    if (end - p <= extra) return std::nullopt;
-    for (int i = 1; i <= extra; ++i) {
-      unsigned char c = p[i];
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    else break;
+    if (end - p <= extra) break;
+    int i = 1;
+    for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+    if (i <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) break;
     if (cp < 0x10000) {
       *o++ = static_cast<char16_t>(cp);
     } else {
@@ -39,8 +39,25 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
     }
     p += extra + 1;
   }
+  return static_cast<std::size_t>(p - begin);
+}
+
+}  // namespace
+
+std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
+  // Never more units than bytes: written in place, cut to size at the end.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* o = out.data();
+  if (DecodeUtf8Prefix(bytes, o) != bytes.size()) return std::nullopt;
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
+}
+
+std::size_t MalformedUtf8Offset(std::string_view bytes) {
+  std::u16string scratch(bytes.size(), u'\0');
+  char16_t* o = scratch.data();
+  std::size_t read = DecodeUtf8Prefix(bytes, o);
+  return read == bytes.size() ? std::string_view::npos : read;
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {

@@ -9,6 +9,9 @@ namespace quelvo {
 
 // Strict UTF-8 decoding: nullopt for bytes that are not well-formed UTF-8.
 std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes);
+// Where strict decoding stops: the offset of the first byte that starts no
+// well-formed UTF-8 character, npos when there is none.
+std::size_t MalformedUtf8Offset(std::string_view bytes);
 // Strict decoding that raises EEncodingError "No mapping for the Unicode
 // character exists in the target multi-byte code page" on malformed input.
 std::u16string Utf8ToUtf16(std::string_view bytes);

@@ -76,5 +76,7 @@ void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, 
 // `form-data; name="a"; filename="b"` (parameters separated by ";", names
 // without regard to case, quotes removed, URL-decoded); empty when absent.
 std::u16string HeaderParameter(std::u16string_view header_value, std::u16string_view name);
+// How many times parameter `name` appears in the header value.
+std::size_t CountHeaderParameter(std::u16string_view header_value, std::u16string_view name);
 
 }  // namespace quelvo

@@ -10,7 +10,9 @@ std::u16string MessageText(std::string_view message) {
   return text ? *text : Latin1ToUtf16(message);
 }
 
-std::u16string HtmlEscape(std::u16string_view text) {
+namespace {
+
+std::u16string Escape(std::u16string_view text, bool apostrophe) {
   std::u16string out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -19,12 +21,22 @@ std::u16string HtmlEscape(std::u16string_view text) {
       case u'<': out += u"&lt;"; break;
       case u'>': out += u"&gt;"; break;
       case u'"': out += u"&quot;"; break;
-      case u'\'': out += u"&#39;"; break;
+      case u'\'':
+        if (apostrophe) {
+          out += u"&#39;";
+          break;
+        }
+        [[fallthrough]];
       default: out += c;
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string HtmlEscape(std::u16string_view text) { return Escape(text, true); }
+std::u16string HtmlEscapeValue(std::u16string_view text) { return Escape(text, false); }
 
 std::u16string ApplicationErrorPage(std::u16string_view message, std::u16string_view path) {
   return u"<html><body><h1>Internal Application Error</h1>\r\n<p>" + HtmlEscape(message) +

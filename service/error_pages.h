@@ -12,6 +12,9 @@ std::u16string MessageText(std::string_view message);
 
 // Escapes &, <, >, " and ' for HTML text and attribute values.
 std::u16string HtmlEscape(std::u16string_view text);
+// Escapes &, <, > and " only: for values shown in an answer page, so that a
+// value without them keeps its exact bytes.
+std::u16string HtmlEscapeValue(std::u16string_view text);
 
 // The "Internal Application Error" page; message and path are escaped,
 // since both can come from the client.

@@ -4,8 +4,9 @@
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
-#include "service/content_type.h"
 #include "service/config_file.h"
+#include "service/content_type.h"
+#include "service/error_pages.h"
 #include "service/url_decode.h"
 #include "service/web_module.h"
 
@@ -17,7 +18,7 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
     FirmarDirect(request, response);
     return;
   }
-  if (std::optional<std::u16string> report = FirmarPrepareSigner()) {
+  if (std::optional<std::u16string> report = FirmarPrepareSigner(HtmlEscapeValue)) {
     response.SetContent(*report);
     return;
   }
@@ -52,12 +53,12 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
   xml.AddLine(text);
 }
 
-std::optional<std::u16string> TWebModule1::FirmarPrepareSigner() {
+std::optional<std::u16string> TWebModule1::FirmarPrepareSigner(ShownValue shown) {
   Cert = std::make_shared<TX509Certificate>();
   Signer = std::make_unique<TX509Signer>();
   std::u16string filename, password;
-  if (auto report = FirmarLoadConfiguration(filename, password)) return report;
-  if (auto report = FirmarCheckCertificateFile(filename)) return report;
+  if (auto report = FirmarLoadConfiguration(filename, password, shown)) return report;
+  if (auto report = FirmarCheckCertificateFile(filename, shown)) return report;
   if (auto report = FirmarLoadCertificate(filename, password)) return report;
   Signer->AssignX509Certificate(*Cert, true, false);
   Signer->SetAddX509Certificate(true);
@@ -71,10 +72,10 @@ std::optional<std::u16string> TWebModule1::FirmarPrepareSigner() {
 // Reads FILENAME and PASSWORD; the report when there is no configuration
 // file.
 std::optional<std::u16string> TWebModule1::FirmarLoadConfiguration(std::u16string& filename,
-                                                                   std::u16string& password) {
+                                                                   std::u16string& password, ShownValue shown) {
   std::string dir = ConfigDir();
   std::optional<std::string> path = FindConfigFile(dir);
-  if (!path) return u"No se pudo cargar Config desde " + TextFromPath(dir) + u"firma.cfg";
+  if (!path) return u"No se pudo cargar Config desde " + shown(TextFromPath(dir) + u"firma.cfg");
   TStringList config = ReadConfigFile(*path);
   filename = config.Values(u"FILENAME");
   password = config.Values(u"PASSWORD");
@@ -83,9 +84,10 @@ std::optional<std::u16string> TWebModule1::FirmarLoadConfiguration(std::u16strin
 
 // The report when FILENAME names no existing file; a relative name is taken
 // from the current directory.
-std::optional<std::u16string> TWebModule1::FirmarCheckCertificateFile(const std::u16string& filename) {
+std::optional<std::u16string> TWebModule1::FirmarCheckCertificateFile(const std::u16string& filename,
+                                                                      ShownValue shown) {
   if (FileExists(PathFromText(filename))) return std::nullopt;
-  return u"No existe archivo \"" + filename + u"\"";
+  return u"No existe archivo \"" + shown(filename) + u"\"";
 }
 
 // Loads the PKCS #12 file into Cert, or takes it from the cache of a

@@ -37,7 +37,8 @@ void ServerError(TWebResponse& response, std::u16string_view message) {
 
 void TWebModule1::FirmarDirect(TWebRequest& request, TWebResponse& response) {
   try {
-    if (std::optional<std::u16string> report = FirmarPrepareSigner()) {
+    auto as_it_is = [](std::u16string_view value) { return std::u16string(value); };
+    if (std::optional<std::u16string> report = FirmarPrepareSigner(as_it_is)) {
       ServerError(response, *report);
       return;
     }
@@ -47,14 +48,31 @@ void TWebModule1::FirmarDirect(TWebRequest& request, TWebResponse& response) {
     }
     // Without a byte-order mark or a declaration naming the encoding, the
     // charset parameter decides, and UTF-8 is the default of XML.
-    std::string charset = Utf16ToUtf8(HeaderParameter(request.ContentType(), u"charset"));
+    if (CountHeaderParameter(request.ContentType(), u"charset") > 1) {
+      BadRequest(response, u"The content type names more than one charset.");
+      return;
+    }
+    std::string charset;
+    try {
+      charset = Utf16ToUtf8(HeaderParameter(request.ContentType(), u"charset"));
+    } catch (const EConvertError& e) {
+      BadRequest(response, MessageText(e.Message()));
+      return;
+    }
     if (!charset.empty() && !IsKnownCharsetName(charset)) {
       BadRequest(response, u"The charset \"" + Utf8ToUtf16(charset) + u"\" is not supported.");
       return;
     }
     xml.SetActive(false);
     TBytesViewStream body(request.RawContent());
-    xml.LoadLinesFromStream(body, charset.empty() ? "utf-8" : charset);
+    // Text is signed as it came or not at all: bytes that are not what their
+    // encoding says are no document of the client's.
+    try {
+      xml.LoadLinesFromStream(body, charset.empty() ? "utf-8" : charset, true);
+    } catch (const EEncodingError& e) {
+      BadRequest(response, MessageText(e.Message()));
+      return;
+    }
     request.ReleaseBody();
     xml.SetParseOptions(0);
     try {

@@ -1,5 +1,6 @@
 // GetData: shows the stored PKCS #12 path, and whether a password is set.
 #include "service/config_file.h"
+#include "service/error_pages.h"
 #include "service/web_module.h"
 
 namespace quelvo {
@@ -16,7 +17,8 @@ void TWebModule1::WebModule1GetDataAction(TWebActionItem&, TWebRequest&, TWebRes
   } else {
     filename = u"No existe " + TextFromPath(dir) + u"Firma.cfg";
   }
-  response.SetContent(filename + u" - " + password_shown);
+  // The page is HTML: a name such as "<script>.p12" is shown, never run.
+  response.SetContent(HtmlEscapeValue(filename) + u" - " + password_shown);
 }
 
 }  // namespace quelvo

@@ -27,6 +27,20 @@ std::vector<std::u16string_view> SplitParameters(std::u16string_view value) {
   return parameters;
 }
 
+// The values of parameter `name` as written, surrounding quotes removed.
+std::vector<std::u16string_view> ParameterValues(std::u16string_view header_value, std::u16string_view name) {
+  std::vector<std::u16string_view> values;
+  for (std::u16string_view parameter : SplitParameters(header_value)) {
+    while (!parameter.empty() && parameter.front() == u' ') parameter.remove_prefix(1);
+    std::size_t eq = parameter.find(u'=');
+    if (eq == std::u16string_view::npos || !SameTextAscii(parameter.substr(0, eq), name)) continue;
+    std::u16string_view value = parameter.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.substr(1, value.size() - 2);
+    values.push_back(value);
+  }
+  return values;
+}
+
 struct PartHeaders {
   std::u16string name;
   std::u16string file_name;
@@ -78,15 +92,12 @@ void AddPart(std::string_view part, std::size_t max_fields, TParsedBody& body) {
 }  // namespace
 
 std::u16string HeaderParameter(std::u16string_view header_value, std::u16string_view name) {
-  for (std::u16string_view parameter : SplitParameters(header_value)) {
-    while (!parameter.empty() && parameter.front() == u' ') parameter.remove_prefix(1);
-    std::size_t eq = parameter.find(u'=');
-    if (eq == std::u16string_view::npos || !SameTextAscii(parameter.substr(0, eq), name)) continue;
-    std::u16string_view value = parameter.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.substr(1, value.size() - 2);
-    return UrlDecode(value);
-  }
-  return {};
+  std::vector<std::u16string_view> values = ParameterValues(header_value, name);
+  return values.empty() ? std::u16string() : UrlDecode(values.front());
+}
+
+std::size_t CountHeaderParameter(std::u16string_view header_value, std::u16string_view name) {
+  return ParameterValues(header_value, name).size();
 }
 
 void ParseMultipartBody(std::string_view raw, std::u16string_view content_type, std::size_t max_fields,

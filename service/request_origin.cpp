@@ -22,10 +22,12 @@ std::u16string Authority(std::u16string_view authority, std::u16string_view defa
 
 }  // namespace
 
-bool OriginMatchesHost(std::u16string_view origin, std::u16string_view host) {
+bool OriginMatchesHost(std::u16string_view origin, std::u16string_view request_scheme, std::u16string_view host) {
   std::size_t scheme_end = origin.find(u"://");
   if (scheme_end == std::u16string_view::npos || host.empty()) return false;
   std::u16string_view scheme = origin.substr(0, scheme_end);
+  // A page served over https is another origin than the plain http one.
+  if (!SameTextAscii(scheme, request_scheme)) return false;
   std::u16string_view authority = origin.substr(scheme_end + 3);
   if (authority.empty() || authority.find_first_of(u"/?#@") != std::u16string_view::npos) return false;
   std::u16string_view default_port;
@@ -33,6 +35,11 @@ bool OriginMatchesHost(std::u16string_view origin, std::u16string_view host) {
   else if (SameTextAscii(scheme, u"https")) default_port = u"443";
   else return false;
   return Authority(authority, default_port) == Authority(host, default_port);
+}
+
+std::u16string RequestScheme(std::u16string_view request_scheme, std::u16string_view https) {
+  if (!request_scheme.empty()) return std::u16string(request_scheme);
+  return SameTextAscii(https, u"on") || https == u"1" ? u"https" : u"http";
 }
 
 }  // namespace quelvo

@@ -22,17 +22,21 @@ void RequireSameOriginPost(const TWebRequest& request) {
     throw Exception("setdata accepts only POST requests, not \"" + Utf16ToUtf8(request.Method()) +
                     "\"; nothing was written");
   std::u16string origin = request.GetFieldByName("HTTP_ORIGIN");
-  if (!origin.empty() && !OriginMatchesHost(origin, request.GetFieldByName("HTTP_HOST")))
+  std::u16string scheme = RequestScheme(request.GetFieldByName("REQUEST_SCHEME"), request.GetFieldByName("HTTPS"));
+  if (!origin.empty() && !OriginMatchesHost(origin, scheme, request.GetFieldByName("HTTP_HOST")))
     throw Exception("setdata refused a request from another origin (" + Utf16ToUtf8(origin) +
                     "); nothing was written");
 }
 
 // Each value becomes one line of Firma.cfg: a line break in it would add a
-// line of its own choosing.
+// line of its own choosing, and a NUL would end the file name early where
+// it is opened ("/etc/passwd\0.p12" names /etc/passwd).
 void RequireStorable(const char* field, std::u16string_view value, std::uint64_t max_length) {
   if (value.find_first_of(u"\r\n") != std::u16string_view::npos)
     throw Exception(std::string("setdata refused: the ") + field +
                     " value holds a line break; nothing was written");
+  if (value.find(u'\0') != std::u16string_view::npos)
+    throw Exception(std::string("setdata refused: the ") + field + " value holds a NUL character; nothing was written");
   if (value.size() > max_length)
     throw Exception(std::string("setdata refused: the ") + field + " value is longer than " +
                     std::to_string(max_length) + " characters (QUELVO_MAX_CONFIG_VALUE); nothing was written");

@@ -66,11 +66,14 @@ class TWebModule1 {
 
  private:
   // The signing action's steps. Those that can fail for a reason the action
-  // reports (rather than raises) return that report.
+  // reports (rather than raises) return that report, in which a path or file
+  // name is written as `shown` gives it (escaped for an HTML answer).
+  using ShownValue = std::u16string (*)(std::u16string_view value);
   // Makes Cert and Signer afresh and loads the configured key into them.
-  std::optional<std::u16string> FirmarPrepareSigner();
-  std::optional<std::u16string> FirmarLoadConfiguration(std::u16string& filename, std::u16string& password);
-  std::optional<std::u16string> FirmarCheckCertificateFile(const std::u16string& filename);
+  std::optional<std::u16string> FirmarPrepareSigner(ShownValue shown);
+  std::optional<std::u16string> FirmarLoadConfiguration(std::u16string& filename, std::u16string& password,
+                                                        ShownValue shown);
+  std::optional<std::u16string> FirmarCheckCertificateFile(const std::u16string& filename, ShownValue shown);
   std::optional<std::u16string> FirmarLoadCertificate(const std::u16string& filename,
                                                       const std::u16string& password);
   void FirmarTakeDocument(TWebRequest& request);

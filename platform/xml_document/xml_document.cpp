@@ -80,14 +80,46 @@ std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+std::string Hex(unsigned value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return out;
+}
+
+// Raises unless `bytes` (which start at `offset` in the whole input) are
+// well-formed UTF-8.
+void RequireUtf8(std::string_view bytes, std::size_t offset) {
+  std::size_t at = MalformedUtf8Offset(bytes);
+  if (at == std::string_view::npos) return;
+  throw EEncodingError("The document is not UTF-8: the byte 0x" + Hex(static_cast<unsigned char>(bytes[at]), 2) +
+                       " at byte offset " + std::to_string(offset + at) + " starts no UTF-8 character");
+}
+
+// Raises when `text`, decoded from UTF-16 after a two-byte mark, holds a
+// surrogate that is not half of a pair.
+void RequirePairedSurrogates(std::u16string_view text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    char16_t c = text[k];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] <= 0xDFFF) {
+      ++k;
+      continue;
+    }
+    throw EEncodingError("The document holds a lone UTF-16 surrogate (U+" + Hex(c, 4) + ") at byte offset " +
+                         std::to_string(2 + 2 * k));
+  }
+}
+
 // Decodes by byte-order mark; true when there was one.
-bool DecodeByMark(std::string_view bytes, std::u16string& out) {
+bool DecodeByMark(std::string_view bytes, std::u16string& out, bool refuse_malformed = false) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    out = Utf8ToUtf16(bytes.substr(3));
-  } else if (bytes.substr(0, 2) == "\xFF\xFE") {
-    out = DecodeUtf16(bytes.substr(2), false);
-  } else if (bytes.substr(0, 2) == "\xFE\xFF") {
-    out = DecodeUtf16(bytes.substr(2), true);
+    std::optional<std::u16string> utf8 = TryUtf8ToUtf16(bytes.substr(3));
+    if (!utf8 && refuse_malformed) RequireUtf8(bytes.substr(3), 3);
+    out = utf8 ? std::move(*utf8) : Utf8ToUtf16(bytes.substr(3));
+  } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    out = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
+    if (refuse_malformed) RequirePairedSurrogates(out);
   } else {
     return false;
   }
@@ -171,10 +203,11 @@ void TXMLDocument::AddLine(std::u16string_view line) {
   lines_ += u"\r\n";
 }
 
-void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding) {
+void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding,
+                                       bool refuse_malformed) {
   std::string bytes = stream.ReadAll();
   std::u16string text;
-  if (!DecodeByMark(bytes, text)) {
+  if (!DecodeByMark(bytes, text, refuse_malformed)) {
     std::string declared = DeclaredEncoding(bytes);
     if (!IsKnownCharsetName(declared))
       declared = Lower(std::string(fallback_encoding));
@@ -183,6 +216,8 @@ void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallbac
     std::optional<std::u16string> utf8;
     if (IsUtf8CharsetName(declared) && (utf8 = TryUtf8ToUtf16(bytes))) {
       text = std::move(*utf8);
+    } else if (refuse_malformed && IsUtf8CharsetName(declared)) {
+      RequireUtf8(bytes, 0);  // raises: these bytes are not UTF-8
     } else if (charset) {
       text = charset->Decode(bytes);
     } else {

@@ -119,7 +119,12 @@ class TXMLDocument {
   // otherwise `fallback_encoding` when it names UTF-8 or a known single-byte
   // charset, otherwise the host's ANSI code page (also for UTF-8 text that is
   // not UTF-8); split at CR LF, lone CR and lone LF.
-  void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {});
+  //
+  // With `refuse_malformed`, text is never read other than it came: UTF-8
+  // (by mark, declaration or fallback) that is not UTF-8, and UTF-16 with a
+  // lone surrogate, raise EEncodingError naming the byte offset instead.
+  void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {},
+                           bool refuse_malformed = false);
   // Reads lines from the rest of `stream` decoded as LoadFromStream decodes
   // a document (byte-order mark, else declaration, else UTF-8), raising
   // EDOMParseError as it does; split as above.

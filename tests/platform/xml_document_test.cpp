@@ -166,6 +166,41 @@ TEST(XmlDocument, LinesAsXmlByMarkDeclarationOrUtf8) {
   }
 }
 
+// Asked to, the component reads text as it came or refuses it, naming the
+// byte; by default it reads on as before.
+TEST(XmlDocument, LinesFromStreamRefuseMalformedText) {
+  using namespace std::string_literals;
+  struct Case { std::string bytes, fallback, message; };
+  const Case cases[] = {
+      {"<a>50\xE9</a>", "utf-8", "The document is not UTF-8: the byte 0xE9 at byte offset 5 starts no UTF-8 character"},
+      {"<?xml version='1.0' encoding='utf-8'?><a>\xC3</a>", "windows-1252", "the byte 0xC3 at byte offset 41"},
+      {"\xEF\xBB\xBF<a>\xED\xA0\x80</a>", "", "the byte 0xED at byte offset 6"},  // a surrogate in UTF-8
+      {"\xFF\xFE<\0\x00\xD8>\0"s, "", "The document holds a lone UTF-16 surrogate (U+D800) at byte offset 4"},
+      {"\xFE\xFF\0<\xDC\x00\0>"s, "", "a lone UTF-16 surrogate (U+DC00) at byte offset 4"},
+      {"\xFF\xFE\x00\xD8"s, "", "(U+D800) at byte offset 2"},  // a high surrogate at the end
+  };
+  for (const Case& c : cases) {
+    TMemoryStream stream(c.bytes);
+    TXMLDocument doc;
+    try {
+      doc.LoadLinesFromStream(stream, c.fallback, true);
+      ADD_FAILURE() << "read: " << c.bytes;
+    } catch (const EEncodingError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+    }
+    TMemoryStream again(c.bytes);
+    if (c.bytes.starts_with("\xEF\xBB\xBF")) continue;  // a false mark fails either way
+    EXPECT_NO_THROW(doc.LoadLinesFromStream(again, c.fallback));
+  }
+  TMemoryStream pair("\xFF\xFE<\0=\xD8\0\xDE>\0"s);
+  TXMLDocument doc;
+  doc.LoadLinesFromStream(pair, "", true);
+  EXPECT_EQ(doc.Text(), u"<\U0001F600>\r\n");
+  TMemoryStream latin1("<a>\xE9</a>");
+  doc.LoadLinesFromStream(latin1, "iso-8859-1", true);  // every byte is a character there
+  EXPECT_EQ(doc.Text(), u"<a>\u00e9</a>\r\n");
+}
+
 TEST(XmlDocument, AttributesAndValuesAsTheParserDeliversThem) {
   TXMLDocument doc;
   Activate(doc, u"<r xmlns='urn:d' xmlns:p='urn:p' a='&quot;&amp;&lt;&#x41;&#13;&#10;&#9;' "

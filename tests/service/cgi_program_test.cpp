@@ -203,6 +203,9 @@ TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
            Case{"POST", "http://quelvo.example:81", "quelvo.example", "filename=/x", "from another origin"},
            Case{"POST", "", "", "filename=/x%0D%0APASSWORD=taken", "the filename value holds a line break"},
            Case{"POST", "", "", "password=a%0Ab", "the password value holds a line break"},
+           Case{"POST", "", "", "filename=/etc/passwd%00.p12", "the filename value holds a NUL character"},
+           // A page served over https is another origin than this plain http request.
+           Case{"POST", "https://quelvo.example", "quelvo.example", "filename=/x", "from another origin"},
            Case{"POST", "", "", "password=" + std::string(4097, 'p'),
                 "the password value is longer than 4096 characters (QUELVO_MAX_CONFIG_VALUE)"},
            Case{"POST", "", "", std::string(1000, '&') + "filename=/x",
@@ -222,15 +225,30 @@ TEST_F(CgiProgram, SetDataRefusalsWriteNothing) {
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
     EXPECT_EQ(config.Read("Firma.cfg"), kept) << c.message;
   }
-  // The same host, in any case and with the scheme's default port, may.
-  for (auto [origin, host] : {std::pair{"http://Quelvo.example", "quelvo.example:80"},
-                              std::pair{"https://quelvo.example:8443", "quelvo.example:8443"}}) {
+  // The same scheme and host, in any case and with the scheme's default
+  // port, may; the server says which scheme the request came by.
+  struct Same { std::string origin, host, variable, value; };
+  for (const Same& c : {Same{"http://Quelvo.example", "quelvo.example:80", "", ""},
+                        Same{"https://quelvo.example:8443", "quelvo.example:8443", "HTTPS", "on"},
+                        Same{"https://quelvo.example", "quelvo.example:443", "REQUEST_SCHEME", "https"}}) {
     Env env = Request("/setdata", "filename=/new.p12");
-    env["HTTP_ORIGIN"] = origin;
-    env["HTTP_HOST"] = host;
-    EXPECT_EQ(Answer(env, "filename=/new.p12"), HeaderBlock("200 OK", 0)) << origin;
+    env["HTTP_ORIGIN"] = c.origin;
+    env["HTTP_HOST"] = c.host;
+    if (!c.variable.empty()) env[c.variable] = c.value;
+    EXPECT_EQ(Answer(env, "filename=/new.p12"), HeaderBlock("200 OK", 0)) << c.origin;
     EXPECT_EQ(config.Read("Firma.cfg"), "FILENAME=/new.p12\r\nPASSWORD=\r\n");
   }
+}
+
+// Names stored in Firma.cfg go into text/html answers: they are escaped
+// there, and a NUL in a hand-written one names no file at all.
+TEST_F(CgiProgram, StoredNamesAreShownNotRun) {
+  config.Write("Firma.cfg", "FILENAME=/k/<script>&\"it's\".p12\r\nPASSWORD=\r\n");
+  EXPECT_EQ(Answer(Request("/GetData")), Page200("/k/&lt;script&gt;&amp;&quot;it's&quot;.p12 - "));
+  EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"/k/&lt;script&gt;&amp;&quot;it's&quot;.p12\""));
+  using namespace std::string_literals;
+  config.Write("Firma.cfg", "FILENAME=/etc/passwd\0.p12\r\nPASSWORD=\r\n"s);
+  EXPECT_EQ(Answer(Request("/Firmar")), Page200("No existe archivo \"/etc/passwd\0.p12\""s));
 }
 
 TEST_F(CgiProgram, FormFieldCapIsASetting) {
@@ -304,6 +322,31 @@ TEST_F(CgiProgram, DirectXmlAnswersInUtf8WithoutChangingOtherRoutes) {
   for (std::string type : {"application/xmlx", "text/xml-ish", "application/+xml", "image/svg+xml"}) {
     env["CONTENT_TYPE"] = type;  // not an XML media type: the body is base64 text as before
     EXPECT_EQ(Answer(env, doc).rfind("Status: 500 Internal Server Error\r\nContent-Type: text/html\r\n", 0), 0u) << type;
+  }
+}
+
+// The direct route signs the client's text as it came or answers 400 with
+// where it went wrong; it never reads the bytes another way.
+TEST_F(CgiProgram, DirectXmlRefusesWhatItCannotCarry) {
+  using namespace std::string_literals;
+  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
+  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  struct Case { std::string type, body, message; };
+  for (const Case& c : {
+           Case{"application/xml", "<r>Jos\xE9</r>", "The document is not UTF-8: the byte 0xE9 at byte offset 6"},
+           Case{"text/xml; charset=utf-8", "<?xml version=\"1.0\"?><r>\xC3(</r>", "the byte 0xC3 at byte offset 24"},
+           Case{"application/xml", "\xFF\xFE<\0r\0>\0\x00\xDC<\0/\0r\0>\0"s,
+                "The document holds a lone UTF-16 surrogate (U+DC00) at byte offset 8"},
+           Case{"application/xml; charset=utf-8; charset=windows-1252", "<r/>",
+                "The content type names more than one charset."},
+           Case{"application/xml; charset=%zz", "<r/>", "Invalid URL encoded character (%zz) at position 1"},
+       }) {
+    Env env = Request("/Firmar", c.body);
+    env["CONTENT_TYPE"] = c.type;
+    std::string output = Answer(env, c.body);
+    EXPECT_EQ(output.rfind("Status: 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n", 0), 0u)
+        << c.type << ": " << output;
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
 }
 
