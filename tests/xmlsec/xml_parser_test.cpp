@@ -259,18 +259,19 @@ TEST(XmlParser, SurvivesHostileShapes) {
     for (std::size_t i = 0; i < depth; ++i) text += "</d>";
     return text;
   };
-  // Past the nesting limit a document is refused, not read.
+  // Past the nesting limit of 10,000 levels (the README's figure) a document
+  // is refused, not read.
+  const std::size_t depth = 10000;
   TElXMLDOMDocument refused;
-  TMemoryStream too_deep(nested(400000));
+  TMemoryStream too_deep(nested(depth + 1));
   try {
     refused.LoadFromStream(too_deep);
-    ADD_FAILURE() << "a document nested 400000 levels deep was read";
+    ADD_FAILURE() << "a document nested 10001 levels deep was read";
   } catch (const EXMLDOMSyntax& e) {
     EXPECT_NE(std::string(e.what()).find("): TElXMLDOMElement: elements nested too deeply"), std::string::npos)
         << e.what();
   }
 
-  const std::size_t depth = 10000;
   std::string deep = nested(depth);
   auto doc = Load(deep);
   std::size_t levels = 0;
