@@ -27,6 +27,11 @@ class CgiProgram : public ::testing::Test {
     return result.output;
   }
   static std::string Page200(const std::string& body) { return HeaderBlock("200 OK", body.size()) + body; }
+  // Firma.cfg naming the test signer's PKCS #12 file.
+  void ConfigureSigner() const {
+    config.Write("Firma.cfg", "FILENAME=" + std::string(QUELVO_SOURCE_DIR) +
+                                  "/tests/fixtures/certs/signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  }
   std::string NoConfigAnswer() const { return Page200("No existe " + config.Path() + "Firma.cfg - "); }
 
   TempDir config;
@@ -111,7 +116,7 @@ TEST_F(CgiProgram, FirmarReportsCertificatesThatCannotSign) {
     EXPECT_EQ(Answer(Request("/Firmar")), Page200(c.answer)) << c.file;
   }
   // A key file above the limit is not read at all.
-  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  ConfigureSigner();
   Env small_limit = Request("/Firmar");
   small_limit["QUELVO_MAX_PFX"] = "100";
   EXPECT_EQ(Answer(small_limit), Page200("No se pudo cargar PFX"));
@@ -265,8 +270,7 @@ TEST_F(CgiProgram, FormFieldCapIsASetting) {
 // A posted document is never read as a form, so a "%" in it is a percent
 // sign; a body that is neither form nor document is refused by name.
 TEST_F(CgiProgram, FirmarReadsOnlyFormsAsForms) {
-  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
-  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  ConfigureSigner();
   std::string doc = "<r>50% descuento, %zz &amp; 100%</r>";
   Env env = Request("/Firmar", doc);
   env["CONTENT_TYPE"] = "application/xml";
@@ -306,8 +310,7 @@ TEST_F(CgiProgram, ServerVariablesWinOverClientHeaders) {
 }
 
 TEST_F(CgiProgram, DirectXmlAnswersInUtf8WithoutChangingOtherRoutes) {
-  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
-  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  ConfigureSigner();
   std::string doc = "<doc>A\xC3\xB1o \xE2\x82\xAC \xD0\x96</doc>";
   Env env = Request("/Firmar", doc);
   env["CONTENT_TYPE"] = "Application/Xml ; charset=UTF-8";
@@ -329,8 +332,7 @@ TEST_F(CgiProgram, DirectXmlAnswersInUtf8WithoutChangingOtherRoutes) {
 // where it went wrong; it never reads the bytes another way.
 TEST_F(CgiProgram, DirectXmlRefusesWhatItCannotCarry) {
   using namespace std::string_literals;
-  const std::string certs = std::string(QUELVO_SOURCE_DIR) + "/tests/fixtures/certs/";
-  config.Write("Firma.cfg", "FILENAME=" + certs + "signer.p12\r\nPASSWORD=quelvo-test\r\n");
+  ConfigureSigner();
   struct Case { std::string type, body, message; };
   for (const Case& c : {
            Case{"application/xml", "<r>Jos\xE9</r>", "The document is not UTF-8: the byte 0xE9 at byte offset 6"},
