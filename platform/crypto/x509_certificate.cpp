@@ -114,7 +114,7 @@ TElX509Certificate CertificateFromX509(const X509* x509, std::string_view asRead
     X509Ptr parsed = ParseX509Der(asRead);
     if (parsed && X509_cmp(parsed.get(), x509) == 0) {
       std::shared_ptr<const TElX509Certificate::Parsed> shared =
-          std::make_shared<TElX509Certificate::Parsed>(std::move(parsed));
+          std::make_shared<TElX509Certificate::Parsed>(TElX509Certificate::Parsed{std::move(parsed)});
       if (auto cert = TElX509Certificate::FromParsed(std::move(shared), asRead)) return std::move(*cert);
       throw Exception("Invalid certificate data");
     }
@@ -143,7 +143,7 @@ std::optional<TElX509Certificate> TElX509Certificate::TryFromDer(std::string_vie
     TakeErrors();
     return std::nullopt;
   }
-  return FromParsed(std::make_shared<Parsed>(std::move(x509)), der);
+  return FromParsed(std::make_shared<Parsed>(Parsed{std::move(x509)}), der);
 }
 
 std::optional<TElX509Certificate> TElX509Certificate::FromParsed(std::shared_ptr<const Parsed> parsed,
