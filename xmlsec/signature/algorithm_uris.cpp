@@ -27,7 +27,7 @@ constexpr std::u16string_view kSignatureUris[] = {
     u"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha1",
     u"http://www.w3.org/2001/04/xmldsig-gost#gostr341094-gostr3411",
     u"urn:ietf:params:xml:ns:cpxmlsec:algorithms:gostr34102001-gostr3411",
-    u"http://www.w3.org/2007/05/xmldsig-more#rsa-sha224",
+    u"http://www.w3.org/2001/04/xmldsig-more#rsa-sha224",
     u"http://www.w3.org/2007/05/xmldsig-more#rsa-whirlpool",
     u"http://www.w3.org/2009/xmldsig11#dsa-sha256",
     u"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha224",
