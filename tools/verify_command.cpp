@@ -14,6 +14,7 @@
 #include "platform/unicode.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
+#include "x509cert/cfe_envelope_verifier.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/x509_name_text.h"
 #include "xmlsec/verify/element_coverage.h"
@@ -59,6 +60,20 @@ int Run(const Arguments& args) {
   std::optional<CivilTime> time;
   if (std::optional<std::string> text = args.Value("--time")) time = ParseTime(*text);
 
+  if (args.Has("--per-cfe")) {
+    if (args.Has("--element")) args.Fail("--per-cfe and --element do not go together");
+    TEnvelopeVerifyOptions options;
+    options.anchors = &anchors;
+    options.certificate = certificate ? &*certificate : nullptr;
+    options.time = time;
+    bool allValid = true;
+    for (const TCFEVerification& cfe : VerifyEnvelopeCFE(ReadXmlBytes(file, DecodingOf(args)), options)) {
+      std::puts(DescribeVerification(cfe).c_str());
+      allValid = allValid && cfe.valid;
+    }
+    return allValid ? kExitSuccess : kExitFalse;
+  }
+
   TMemoryStream input(ReadXmlBytes(file, DecodingOf(args)));
   TElXMLDOMDocument document;
   document.LoadFromStream(input);
@@ -103,11 +118,12 @@ int Run(const Arguments& args) {
 }
 
 const Registrar registrar({"verify",
-                           "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME] [--time YYYY-MM-DDThh:mm:ssZ] "
-                           "[--upload-encoding] DOC",
+                           "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME | --per-cfe] "
+                           "[--time YYYY-MM-DDThh:mm:ssZ] [--upload-encoding] DOC",
                            "Checks every XML signature of DOC, tells what each covers, and with --element whether "
-                           "that element is the signed one; exit 1 unless all are valid and trusted.",
-                           {{"--trusted-pem", "FILE|DIR"}, {"--cert", "PEM"}, {"--element", "QNAME"},
+                           "that element is the signed one; with --per-cfe each CFE of a submission envelope on its "
+                           "own; exit 1 unless all are valid and trusted.",
+                           {{"--trusted-pem", "FILE|DIR"}, {"--cert", "PEM"}, {"--element", "QNAME"}, {"--per-cfe", nullptr},
                             {"--time", "YYYY-MM-DDThh:mm:ssZ"}, kUploadEncodingOption},
                            Run});
 

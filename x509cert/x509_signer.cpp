@@ -48,7 +48,7 @@ std::u16string TX509Signer::StripXmlDeclaration(const std::u16string& text) {
 
 void TX509Signer::FormatSignatureElement(TElXMLSigner*, TElXMLDOMElement* element, int,
                                          const std::u16string&, std::u16string& StartTagWhitespace,
-                                         std::u16string& EndTagWhitespace) {
+                                         std::u16string& EndTagWhitespace) const {
   StartTagWhitespace.clear();
   for (TElXMLDOMNode* child = element->FirstChild(); child; child = child->NextSibling()) {
     if (child->NodeType() == ntElement) {
@@ -59,7 +59,7 @@ void TX509Signer::FormatSignatureElement(TElXMLSigner*, TElXMLDOMElement* elemen
 }
 
 void TX509Signer::FormatSignatureText(TElXMLSigner*, std::u16string& text, TElXMLTextType textType,
-                                      int, const std::u16string&) {
+                                      int, const std::u16string&) const {
   if (textType != ttBase64 || text.size() <= 64) return;
   std::u16string wrapped = u"\n";
   wrapped.reserve(text.size() + text.size() / 64 + 2);
@@ -70,7 +70,7 @@ void TX509Signer::FormatSignatureText(TElXMLSigner*, std::u16string& text, TElXM
   text = std::move(wrapped);
 }
 
-std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() {
+std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() const {
   auto generator = std::make_unique<TElXMLSigner>();
   generator->SetSignatureType(SignatureType);
   generator->SetCanonicalizationMethod(CanonicalizationMethod);
@@ -90,7 +90,7 @@ std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() {
 }
 
 void TX509Signer::PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
-                                           TElXMLDOMElement* uriNode) {
+                                           TElXMLDOMElement* uriNode) const {
   auto reference = std::make_unique<TElXMLReference>();
   reference->SetDigestMethod(DigestMethod);
   reference->SetURINode(uriNode ? uriNode : FXMLDocument.DocumentElement());

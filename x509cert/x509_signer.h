@@ -78,9 +78,9 @@ class TX509Signer {
   // base64 longer than 64 characters in lines of 64, each ended by LF.
   void FormatSignatureElement(TElXMLSigner* sender, TElXMLDOMElement* element, int level,
                               const std::u16string& path, std::u16string& StartTagWhitespace,
-                              std::u16string& EndTagWhitespace);
+                              std::u16string& EndTagWhitespace) const;
   void FormatSignatureText(TElXMLSigner* sender, std::u16string& text, TElXMLTextType textType,
-                           int level, const std::u16string& path);
+                           int level, const std::u16string& path) const;
 
   // CFE documents of the tax authority.
   // The upper half of Latin-1 (but the soft hyphen) as decimal character
@@ -94,6 +94,12 @@ class TX509Signer {
   // declaration. A document already signed at its root comes back as the
   // component's text, unchanged. `xml` holds the signed document afterwards.
   std::u16string SignXmlEFact(TXMLDocument& xml);
+  // Signs `node` of an engine document as SignXmlEFact signs a CFE: one
+  // reference with URI "" over `node` and the enveloped-signature transform,
+  // the unprefixed Signature as `node`'s last element child, its base64
+  // values unbroken. Returns the Signature element. Changes nothing of the
+  // signer, so one signer may sign separate documents from several threads.
+  TElXMLDOMElement* SignCFEElement(TElXMLDOMElement* node) const;
   // Flattens the document (no tabs or line breaks), signs its root and
   // returns the canonical signed document as one line without declaration.
   std::u16string SignXmlDGI(TXMLDocument& xml);
@@ -181,11 +187,11 @@ class TX509Signer {
   // as its text (the form a document with a document type takes).
   std::u16string ComponentTextOfSigned(TXMLDocument& xml);
   // A signature generator with this signer's settings and events.
-  std::unique_ptr<TElXMLSigner> MakeGenerator();
+  std::unique_ptr<TElXMLSigner> MakeGenerator() const;
   // Digests `uriNode` (null: the document element of FXMLDocument) into a
   // one-reference list handed to `generator`, which gets the key data too.
   void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
-                                TElXMLDOMElement* uriNode = nullptr);
+                                TElXMLDOMElement* uriNode = nullptr) const;
   // The last child of the root named exactly "CFE", else the root.
   static TElXMLDOMElement* FindCFENode(const TElXMLDOMDocument& document);
   // Signs `node` of FXMLDocument, writes the document in the `output` form

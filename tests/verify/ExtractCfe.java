@@ -1,7 +1,8 @@
 // Takes the signed CFE out of a submission envelope, as the tax authority
 // checks them: each child element of the document element whose local name is
-// CFE and that holds an XML Signature becomes a document of its own, with the
-// namespace declarations in scope at it.
+// CFE (or the CFE inside a CFE_Adenda child) and that holds an XML Signature
+// becomes a document of its own, with the namespace declarations in scope at
+// it.
 // Usage: java ExtractCfe ENVELOPE OUTDIR  Writes OUTDIR/cfe-N.xml (N from 1)
 // and prints each path.
 import java.io.File;
@@ -51,7 +52,13 @@ public final class ExtractCfe {
     Transformer writer = TransformerFactory.newInstance().newTransformer();
     writer.setOutputProperty(OutputKeys.ENCODING, "UTF-8");
     int count = 0;
-    for (Node n = envelope.getDocumentElement().getFirstChild(); n != null; n = n.getNextSibling()) {
+    for (Node child = envelope.getDocumentElement().getFirstChild(); child != null; child = child.getNextSibling()) {
+      Node n = child;
+      if (n instanceof Element && "CFE_Adenda".equals(n.getLocalName())) {
+        for (n = child.getFirstChild(); n != null && !(n instanceof Element && "CFE".equals(n.getLocalName()));) {
+          n = n.getNextSibling();
+        }
+      }
       if (!(n instanceof Element) || !"CFE".equals(n.getLocalName()) || !hasSignature((Element) n)) continue;
       Document single = builders.newDocumentBuilder().newDocument();
       Element copy = (Element) single.importNode(n, true);

@@ -1,0 +1,67 @@
+#include "x509cert/internal/cfe_unit_signer.h"
+
+#include "platform/unicode.h"
+#include "x509cert/internal/cfe_facts.h"
+#include "x509cert/internal/cfe_stamp.h"
+
+namespace quelvo {
+namespace {
+
+bool IsBlankText(const TElXMLDOMNode* node) {
+  if (!node || node->NodeType() != ntText) return false;
+  for (char16_t c : node->As<TElXMLDOMCharacterData>()->DataView())
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+  return true;
+}
+
+}  // namespace
+
+TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX509Signer& signer,
+                           const std::u16string& stamp) {
+  const int index = static_cast<int>(i + 1);
+  TParsedPiece piece = frame.ParseUnit(i);
+  TElXMLDOMElement* cfe = CFEOfUnit(FirstChildElement(piece.Document().DocumentElement()));
+  if (!cfe) throw EEnvelopeError("CFE " + std::to_string(index) + ": the CFE_Adenda holds no CFE");
+
+  TCFEUnitResult result;
+  TCFEReportEntry& entry = result.entry;
+  TCFEIdentity identity = ReadCFEIdentity(cfe);
+  entry.index = index;
+  entry.tipo = identity.tipo;
+  entry.serie = identity.serie;
+  entry.nro = identity.nro;
+  const std::string name = DescribeCFE(index, identity);
+
+  if (const TElXMLDOMElement* signature = OwnSignatureOf(cfe)) {
+    entry.alreadySigned = true;
+    entry.digestValue = FirstDigestValue(signature);
+  } else {
+    TElXMLDOMElement* type = FirstChildElement(cfe);
+    if (!type) throw EEnvelopeError(name + ": the CFE has no document-type element (eTck, eFact, ...) to stamp");
+    const TElXMLSourceSpan& typeSpan = piece.SpanOf(type);
+    if (typeSpan.contentBegin == typeSpan.end)
+      throw EEnvelopeError(name + ": the document-type element " + Utf16ToUtf8(type->TagName()) + " is empty");
+    // The signature goes where the engine puts it: after the last child, but
+    // before trailing white space.
+    TElXMLDOMNode* last = cfe->LastChild();
+    std::uint32_t signatureAt = IsBlankText(last) ? piece.SpanOf(last).begin : piece.SpanOf(cfe).contentEnd;
+
+    if (TElXMLDOMElement* added = StampSigningTime(piece.Document(), type, stamp)) {
+      std::size_t at = frame.EnvelopeOffset(piece, i, typeSpan.contentBegin);
+      const std::u16string& tag = added->TagName();
+      result.edits.push_back({at, at, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">")});
+    }
+    try {
+      TElXMLDOMElement* signature = signer.SignCFEElement(cfe);
+      entry.digestValue = FirstDigestValue(signature);
+      std::size_t at = frame.EnvelopeOffset(piece, i, signatureAt);
+      result.edits.push_back({at, at, Utf16ToUtf8(signature->OuterXML())});
+    } catch (const Exception& e) {
+      throw EEnvelopeError(name + ": " + e.Message());
+    }
+  }
+  entry.securityCode = entry.digestValue.substr(0, 6);
+  return result;
+}
+
+}  // namespace quelvo
