@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# quelvo-tool sign-envelope on a submission envelope of about 6 MB (5,000 CFE
-# or so) against the floor of as many RSA-2048 signatures on one core, taken
-# from `openssl speed rsa2048` in the same run, right before each signing run.
-# Prints the medians, the ratio wall time / floor (target <= 0.8 on a 2-core
-# machine) and the peak memory against the input size (target <= 4).
-#   bench/sign-envelope-vs-rsa-floor.sh [RUNS] [SIZE]    (default 5 runs, 6000000 bytes)
+# quelvo-tool sign-envelope on a submission envelope of COUNT CFE (default
+# 5,000: about 9.9 MB of bench/make-envelope.sh's invoices) against the floor
+# of as many RSA-2048 signatures on one core, taken from `openssl speed
+# rsa2048` right before each signing run. Prints the medians, the ratio wall
+# time / floor (target <= 0.8 on a 2-core machine) and the peak memory
+# against the input size (target <= 4).
+#   bench/sign-envelope-vs-rsa-floor.sh [RUNS] [COUNT]    (default 5 runs, 5000 CFE)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 runs=${1:-5}
-size=${2:-6000000}
+count=${2:-5000}
 tool=${QUELVO_TOOL:-$root/build/quelvo-tool}
 certs=$root/tests/fixtures/certs
 work=$(mktemp -d)
@@ -18,8 +19,9 @@ source "$here/side-by-side.sh"
 
 # The generator's cover says CantCFE 0 and another RUT: the count is left
 # empty to be filled, and the RUT check is waived.
-"$here/make-envelope.sh" "$size" | sed 's|<CantCFE>0</CantCFE>|<CantCFE/>|' >"$work/envelope.xml"
-count=$(grep -c '<CFE ' "$work/envelope.xml")
+"$here/make-envelope.sh" $((count * 2000 + 2000)) | sed 's|<CantCFE>0</CantCFE>|<CantCFE/>|' |
+  awk -v n="$count" '{ print } /<\/CFE>/ && ++done == n { print "</EnvioCFE>"; exit }' >"$work/envelope.xml"
+[[ $(grep -c '<CFE ' "$work/envelope.xml") -eq $count ]] || { echo "the envelope does not hold $count CFE" >&2; exit 1; }
 bytes=$(stat -c %s "$work/envelope.xml")
 
 for ((i = 1; i <= runs; i++)); do

@@ -77,7 +77,8 @@ TCFEVerification VerifyUnit(const TEnvelopeFrame& frame, std::size_t i, const TE
   verification.serie = identity.serie;
   verification.nro = identity.nro;
 
-  TParsedPiece alone(TakenOut(piece, cfe), DescribeCFE(verification.index, identity) + " taken out", 1);
+  TParsedPiece alone(TakenOut(piece, cfe), DescribeCFE(verification.index, identity) + " taken out",
+                     [] { return std::size_t{1}; });
   TElXMLDOMElement* signature = OwnSignatureOf(alone.Document().DocumentElement());
   if (!signature) {
     verification.problem = "no signature";

@@ -1,5 +1,7 @@
 // TX509Signer::SignXmlEFact and SignXmlDGI: the signing of the Uruguayan
 // tax authority's CFE documents and submission envelopes.
+#include <optional>
+
 #include "platform/unicode.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/cfe_stamp.h"
@@ -79,6 +81,10 @@ TElXMLDOMElement* TX509Signer::SignCFEElement(TElXMLDOMElement* node) const {
   std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
   TElXMLReferenceList references;
   PrepareDocumentReference(*generator, references, node);
+  // Writing the key information brings the key data up to date, so each
+  // signature gets a copy of its own and the signer's stays untouched.
+  std::optional<TElXMLKeyInfoX509Data> keyData;
+  if (X509KeyData) generator->SetKeyData(&keyData.emplace(*X509KeyData));
   generator->GenerateSignature();
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(node);

@@ -141,7 +141,7 @@ TEST_F(EnvelopeSigning, ThreadsChangeNothingOfTheResult) {
 
 TEST_F(EnvelopeSigning, DeclaredLatin1ComesBackAsUtf8) {
   std::string in = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
-                   Envelope(kCover, {"<CFE><eTck><Emisor>Compa\xF1\xEDa</Emisor></eTck></CFE>"});
+                   Envelope(kCover, {"<CFE><eTck><Emisor>Compa\xF1\xED" "a</Emisor></eTck></CFE>"});
   std::string out = Sign(in).Text();
   EXPECT_TRUE(out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << out;
   EXPECT_NE(out.find("<Emisor>Compa\xC3\xB1\xC3\xAD" "a</Emisor>"), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(EnvelopeSigning, ReportAndPerCfeVerification) {
   EXPECT_EQ(DescribeVerification(results[3]), "CFE 4 (Serie A, Nro 4): invalid: no signature");
 
   // Signed again: the signed CFE are kept and reported so.
-  TSignedEnvelope again = Sign(changed);
+  TSignedEnvelope again = Sign(std::regex_replace(changed, std::regex("<CantCFE>3</CantCFE>"), "<CantCFE/>"));
   EXPECT_TRUE(again.Report()[0].alreadySigned);
   EXPECT_EQ(again.Report()[0].digestValue, signed_.Report()[0].digestValue);
   EXPECT_FALSE(again.Report()[3].alreadySigned);

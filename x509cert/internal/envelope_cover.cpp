@@ -87,7 +87,7 @@ std::vector<TEnvelopeEdit> FillCover(const TEnvelopeFrame& frame, const TX509Cer
     from = frame.Layout().children[unit].end;
   }
   skeleton += Utf8ToUtf16(envelope.substr(from));
-  TParsedPiece piece(std::move(skeleton), "The envelope", 1);
+  TParsedPiece piece(std::move(skeleton), "The envelope", [] { return std::size_t{1}; });
 
   TElXMLDOMElement* root = piece.Document().DocumentElement();
   TElXMLDOMElement* cover = FirstChildElement(root);  // the frame found it to be the Caratula

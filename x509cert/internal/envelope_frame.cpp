@@ -32,7 +32,7 @@ TParsedPiece TEnvelopeFrame::ParseUnit(std::size_t i) const {
   text += Utf8ToUtf16(text_.substr(unit.begin, unit.end - unit.begin));
   text += rootEndTag_;
   return TParsedPiece(std::move(text), "CFE " + std::to_string(i + 1),
-                      LineAt(text_, unit.begin) - rootStartTagLines_);
+                      [&] { return LineAt(text_, unit.begin) - rootStartTagLines_; });
 }
 
 std::size_t TEnvelopeFrame::EnvelopeOffset(const TParsedPiece& piece, std::size_t i, std::uint32_t at) const {

@@ -86,7 +86,8 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-TParsedPiece::TParsedPiece(std::u16string text, const std::string& what, std::size_t firstLine)
+TParsedPiece::TParsedPiece(std::u16string text, const std::string& what,
+                           const std::function<std::size_t()>& firstLine)
     : text_(std::move(text)), document_(std::make_unique<TElXMLDOMDocument>()) {
   TElXMLTextParseOptions options;
   options.spans = &spans_;
@@ -95,7 +96,7 @@ TParsedPiece::TParsedPiece(std::u16string text, const std::string& what, std::si
     parser.Parse();
   } catch (const EXMLDOMSyntax&) {
     std::size_t at = std::min(parser.FailureIndex(), text_.size());
-    std::size_t line = firstLine + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, u'\n'));
+    std::size_t line = firstLine() + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, u'\n'));
     throw EEnvelopeError(what + ": " + parser.FailureReason() + " (line " + std::to_string(line) + ")");
   }
 }

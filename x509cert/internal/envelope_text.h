@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ std::size_t LineAt(std::string_view text, std::size_t offset);
 class TParsedPiece {
  public:
   // Raises EEnvelopeError "`what`: reason (line N)", the line counted from
-  // `firstLine` at the start of `text`.
-  TParsedPiece(std::u16string text, const std::string& what, std::size_t firstLine);
+  // `firstLine()` at the start of `text` (asked only then).
+  TParsedPiece(std::u16string text, const std::string& what, const std::function<std::size_t()>& firstLine);
   TElXMLDOMDocument& Document() { return *document_; }
   const std::u16string& Text() const { return text_; }
   // The span of a node read from the text; raises for a node made later.
