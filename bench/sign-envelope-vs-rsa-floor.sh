@@ -2,7 +2,8 @@
 # quelvo-tool sign-envelope on a submission envelope of COUNT CFE (default
 # 5,000: about 9.9 MB of bench/make-envelope.sh's invoices) against the floor
 # of as many RSA-2048 signatures on one core, taken from `openssl speed
-# rsa2048` right before each signing run. Prints the medians, the ratio wall
+# -elapsed rsa2048` right before each signing run (wall-clock time, so that
+# both sides meet the same load of a shared machine). Prints the medians, the ratio wall
 # time / floor (target <= 0.8 on a 2-core machine) and the peak memory
 # against the input size (target <= 4).
 #   bench/sign-envelope-vs-rsa-floor.sh [RUNS] [COUNT]    (default 5 runs, 5000 CFE)
@@ -26,7 +27,7 @@ bytes=$(stat -c %s "$work/envelope.xml")
 
 for ((i = 1; i <= runs; i++)); do
   # RSA-2048 signatures per second on one core, machine-readable: +F2:n:2048:signs/s:verifies/s
-  signs_per_second=$(openssl speed -mr -seconds 2 rsa2048 2>/dev/null | awk -F: '/^\+F2:/ { print $4 }')
+  signs_per_second=$(openssl speed -elapsed -mr -seconds 2 rsa2048 2>/dev/null | awk -F: '/^\+F2:/ { print $4 }')
   read -r wall cpu peak < <(measure "$tool" sign-envelope --pfx "$certs/signer.p12" --password quelvo-test \
     --allow-other-rut "$work/envelope.xml")
   echo "$wall $cpu $peak $signs_per_second" >>"$work/runs"

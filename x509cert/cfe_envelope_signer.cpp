@@ -10,6 +10,7 @@
 #include "x509cert/internal/envelope_cover.h"
 #include "x509cert/internal/envelope_frame.h"
 #include "x509cert/internal/envelope_text.h"
+#include "x509cert/internal/shared_text.h"
 
 namespace quelvo {
 namespace {
@@ -37,7 +38,9 @@ void TSignedEnvelope::Write(const std::function<void(std::string_view)>& sink) c
   std::size_t from = 0;
   for (const TEnvelopeEdit& edit : edits_) {
     if (edit.begin > from) sink(text.substr(from, edit.begin - from));
+    if (edit.head) sink(*edit.head);
     sink(edit.text);
+    if (edit.tail) sink(*edit.tail);
     from = edit.end;
   }
   sink(text.substr(from));
@@ -45,7 +48,9 @@ void TSignedEnvelope::Write(const std::function<void(std::string_view)>& sink) c
 
 std::string TSignedEnvelope::Text() const {
   std::size_t size = text_.size();
-  for (const TEnvelopeEdit& edit : edits_) size += edit.text.size() - (edit.end - edit.begin);
+  for (const TEnvelopeEdit& edit : edits_)
+    size += (edit.head ? edit.head->size() : 0) + edit.text.size() + (edit.tail ? edit.tail->size() : 0) -
+            (edit.end - edit.begin);
   std::string out;
   out.reserve(size);
   Write([&](std::string_view piece) { out.append(piece); });
@@ -67,9 +72,10 @@ TSignedEnvelope TCFEEnvelopeSigner::Sign(std::string bytes, const TEnvelopeSignO
   std::vector<TEnvelopeEdit> edits = FillCover(frame, certificate_, options.allowOtherRut);
 
   const std::u16string stamp = TimestampText(UtcClock());
+  TSharedTextPool shared;
   std::vector<TCFEUnitResult> results(frame.Units().size());
   RunOnThreads(results.size(), options.threads ? options.threads : DefaultThreads(),
-               [&](std::size_t i) { results[i] = SignCFEUnit(frame, i, signer_, stamp); });
+               [&](std::size_t i) { results[i] = SignCFEUnit(frame, i, signer_, stamp, shared); });
 
   signed_.report_.reserve(results.size());
   for (TCFEUnitResult& result : results) {

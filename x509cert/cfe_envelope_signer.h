@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,15 @@ struct TEnvelopeSignOptions {
   unsigned threads = 0;
 };
 
-// A replacement of the bytes [begin, end) of the envelope's text; an
-// insertion when both are equal.
+// A replacement of the bytes [begin, end) of the envelope's text (an
+// insertion when both are equal): `head`, `text` and `tail`, in that order.
+// What many edits repeat (the signatures' algorithms and certificate) is
+// held once, in the shared `head` and `tail`; either may be null.
 struct TEnvelopeEdit {
   std::size_t begin = 0, end = 0;
+  std::shared_ptr<const std::string> head;
   std::string text;
+  std::shared_ptr<const std::string> tail;
 };
 
 // A signed envelope: the envelope's UTF-8 text and what signing adds to it,

@@ -91,7 +91,7 @@ TEST_F(EnvelopeSigning, ErrorsNameThePartAtFault) {
        "An envelope with a document type declaration is not signed: each CFE is checked on its own, without it"},
       {"not UTF-8", Envelope("<Caratula>Jos\xE9</Caratula>", {Cfe("1")}), "The envelope is not UTF-8 text"},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-unknown\"?>" + Envelope(kCover, {Cfe("1")}),
-       "The envelope's encoding \"x-unknown\" is not supported"},
+       "The envelope cannot be read: System does not support the specified encoding."},
       {"root not closed", "<EnvioCFE><Caratula/><CFE/>", "The envelope: the document element is not closed (line 1)"},
       {"other RUT", Envelope("<Caratula><RUCEmisor>215521750017</RUCEmisor></Caratula>", {Cfe("1")}),
        "Caratula: RUCEmisor 215521750017 is not the RUT of the signing certificate (210000000019)"},
@@ -139,12 +139,20 @@ TEST_F(EnvelopeSigning, ThreadsChangeNothingOfTheResult) {
   }
 }
 
-TEST_F(EnvelopeSigning, DeclaredLatin1ComesBackAsUtf8) {
+TEST_F(EnvelopeSigning, DeclaredLatin1AndUtf16ComeBackAsUtf8) {
   std::string in = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
                    Envelope(kCover, {"<CFE><eTck><Emisor>Compa\xF1\xED" "a</Emisor></eTck></CFE>"});
   std::string out = Sign(in).Text();
   EXPECT_TRUE(out.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << out;
   EXPECT_NE(out.find("<Emisor>Compa\xC3\xB1\xC3\xAD" "a</Emisor>"), std::string::npos);
+
+  std::u16string wide = u"\uFEFF" + Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + Envelope(kCover, {Cfe("1")}));
+  std::string littleEndian;
+  for (char16_t c : wide) {
+    littleEndian.push_back(static_cast<char>(c & 0xFF));
+    littleEndian.push_back(static_cast<char>(c >> 8));
+  }
+  EXPECT_TRUE(Sign(littleEndian).Text().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnvioCFE"));
 }
 
 TEST_F(EnvelopeSigning, ReportAndPerCfeVerification) {

@@ -14,10 +14,29 @@ bool IsBlankText(const TElXMLDOMNode* node) {
   return true;
 }
 
+// The signature's text as an edit at `at`: what lies before the digest
+// value and from KeyInfo on is the same in every signature of one signer,
+// and shared.
+TEnvelopeEdit SignatureEdit(std::size_t at, std::string text, TSharedTextPool& shared) {
+  TEnvelopeEdit edit{at, at, nullptr, {}, nullptr};
+  constexpr std::string_view kDigestStart = "<DigestValue>", kKeyInfo = "<KeyInfo";
+  std::size_t head = text.find(kDigestStart);
+  std::size_t tail = text.rfind(kKeyInfo);
+  if (head == std::string::npos || tail == std::string::npos || tail < head) {
+    edit.text = std::move(text);
+    return edit;
+  }
+  head += kDigestStart.size();
+  edit.head = shared.Share(std::string_view(text).substr(0, head));
+  edit.tail = shared.Share(std::string_view(text).substr(tail));
+  edit.text = text.substr(head, tail - head);
+  return edit;
+}
+
 }  // namespace
 
 TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX509Signer& signer,
-                           const std::u16string& stamp) {
+                           const std::u16string& stamp, TSharedTextPool& shared) {
   const int index = static_cast<int>(i + 1);
   TParsedPiece piece = frame.ParseUnit(i);
   TElXMLDOMElement* cfe = CFEOfUnit(FirstChildElement(piece.Document().DocumentElement()));
@@ -49,13 +68,13 @@ TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX5
     if (TElXMLDOMElement* added = StampSigningTime(piece.Document(), type, stamp)) {
       std::size_t at = frame.EnvelopeOffset(piece, i, typeSpan.contentBegin);
       const std::u16string& tag = added->TagName();
-      result.edits.push_back({at, at, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">")});
+      result.edits.push_back({at, at, nullptr, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">"), nullptr});
     }
     try {
       TElXMLDOMElement* signature = signer.SignCFEElement(cfe);
       entry.digestValue = FirstDigestValue(signature);
       std::size_t at = frame.EnvelopeOffset(piece, i, signatureAt);
-      result.edits.push_back({at, at, Utf16ToUtf8(signature->OuterXML())});
+      result.edits.push_back(SignatureEdit(at, Utf16ToUtf8(signature->OuterXML()), shared));
     } catch (const Exception& e) {
       throw EEnvelopeError(name + ": " + e.Message());
     }

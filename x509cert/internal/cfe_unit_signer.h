@@ -10,6 +10,7 @@
 #include "x509cert/cfe_envelope_report.h"
 #include "x509cert/cfe_envelope_signer.h"
 #include "x509cert/internal/envelope_frame.h"
+#include "x509cert/internal/shared_text.h"
 
 namespace quelvo {
 
@@ -19,8 +20,9 @@ struct TCFEUnitResult {
 };
 
 // Signs the CFE of the `i`-th CFE child (from 0) with `signer`, stamping
-// `stamp` where "TmstFirma" is missing; raises EEnvelopeError naming it.
+// `stamp` where "TmstFirma" is missing; the parts every signature repeats
+// go to `shared`. Raises EEnvelopeError naming the CFE.
 TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX509Signer& signer,
-                           const std::u16string& stamp);
+                           const std::u16string& stamp, TSharedTextPool& shared);
 
 }  // namespace quelvo

@@ -65,7 +65,7 @@ class CoverEditor {
     return Utf8Length(std::u16string_view(piece_.Text()).substr(0, at));
   }
   void Add(std::uint32_t begin, std::uint32_t end, std::string text) {
-    edits_.push_back({Offset(begin), Offset(end), std::move(text)});
+    edits_.push_back({Offset(begin), Offset(end), nullptr, std::move(text), nullptr});
   }
 
   TParsedPiece& piece_;

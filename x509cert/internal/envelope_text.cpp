@@ -1,9 +1,9 @@
 #include "x509cert/internal/envelope_text.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/charset.h"
+#include "platform/xml_document/xml_document.h"
 #include "platform/unicode.h"
 #include "x509cert/cfe_envelope_errors.h"
 #include "xmlsec/xml_errors.h"
@@ -41,16 +41,6 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-  std::u16string out(bytes.size() / 2, u'\0');
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    auto hi = static_cast<unsigned char>(bytes[2 * k + (bigEndian ? 0 : 1)]);
-    auto lo = static_cast<unsigned char>(bytes[2 * k + (bigEndian ? 1 : 0)]);
-    out[k] = static_cast<char16_t>(hi << 8 | lo);
-  }
-  return out;
-}
-
 // The text with its declaration naming UTF-8.
 std::string DeclaringUtf8(std::string text) {
   auto [begin, end] = DeclaredEncodingValue(text);
@@ -61,23 +51,29 @@ std::string DeclaringUtf8(std::string text) {
 }  // namespace
 
 std::string EnvelopeTextAsUtf8(std::string bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-    return DeclaringUtf8(Utf16ToUtf8(DecodeUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFE')));
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  // UTF-8, the common case, is taken as it came: no copy, no conversion.
+  bool marked = bytes.starts_with("\xEF\xBB\xBF");
+  if (marked) bytes.erase(0, 3);
+  bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   auto [begin, end] = DeclaredEncodingValue(bytes);
-  std::string declared = bytes.substr(begin, end - begin);
-  if (declared.empty() || IsUtf8CharsetName(declared)) {
+  if (!utf16 && (marked || begin == end || IsUtf8CharsetName(std::string_view(bytes).substr(begin, end - begin)))) {
     if (!IsUtf8(bytes)) throw EEnvelopeError("The envelope is not UTF-8 text");
     return bytes;
   }
-  const SingleByteCharset* charset = SingleByteCharset::ForDeclaredEncoding(declared);
-  if (!charset) throw EEnvelopeError("The envelope's encoding \"" + declared + "\" is not supported");
-  return DeclaringUtf8(Utf16ToUtf8(charset->Decode(bytes)));
+  try {
+    return DeclaringUtf8(Utf16ToUtf8(DecodeXmlText(bytes)));
+  } catch (const EDOMParseError& e) {
+    const std::string& message = e.Message();
+    throw EEnvelopeError("The envelope cannot be read: " + message.substr(0, message.find('\r')));
+  }
 }
 
 std::size_t Utf8Length(std::u16string_view text) {
   std::size_t length = 0;
-  for (char16_t c : text) length += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c < 0xDC00) ? 4 : (c >= 0xDC00 && c < 0xE000) ? 0 : 3;
+  for (char16_t c : text) {
+    bool high = c >= 0xD800 && c < 0xDC00, low = c >= 0xDC00 && c < 0xE000;  // a pair is four bytes
+    length += c < 0x80 ? 1 : c < 0x800 ? 2 : high ? 4 : low ? 0 : 3;
+  }
   return length;
 }
 
