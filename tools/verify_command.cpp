@@ -92,7 +92,9 @@ int Run(const Arguments& args) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     const TElXMLSignatureResult& result = results[i];
     std::string line = "Signature " + std::to_string(i + 1) + ": ";
-    line += result.valid ? "valid" : "invalid: " + Join(result.problems);
+    if (!result.valid) line += "invalid: " + Join(result.problems);
+    else if (!result.unchecked.empty()) line += "not fully checked: " + Join(result.unchecked);
+    else line += "valid";
     if (result.certificate) {
       if (!result.trust.trusted) line += "; untrusted certificate: " + result.trust.reason;
       line += "; subject: " + Utf16ToUtf8(DistinguishedNameText(result.certificate->SubjectAttributes()));
@@ -103,7 +105,17 @@ int Run(const Arguments& args) {
       std::printf("Signature %zu reference %zu: URI \"%s\" %s\n", i + 1, r + 1, Utf16ToUtf8(reference.uri).c_str(),
                   Describe(reference).c_str());
     }
-    allGood = allGood && result.valid && result.trust.trusted;
+    for (const TElXMLManifestResult& manifest : result.manifests) {
+      for (std::size_t r = 0; r < manifest.references.size(); ++r) {
+        const TElXMLReferenceResult& reference = manifest.references[r];
+        std::string verdict = reference.status == TElXMLReferenceStatus::Valid         ? "valid"
+                              : reference.status == TElXMLReferenceStatus::Unsupported ? "not checked: " + reference.problem
+                                                                                       : reference.problem;
+        std::printf("Signature %zu manifest reference %zu.%zu: URI \"%s\" %s; %s\n", i + 1, manifest.reference + 1, r + 1,
+                    Utf16ToUtf8(reference.uri).c_str(), Describe(reference).c_str(), verdict.c_str());
+      }
+    }
+    allGood = allGood && result.valid && result.unchecked.empty() && result.trust.trusted;
   }
 
   if (std::optional<std::string> element = args.Value("--element")) {

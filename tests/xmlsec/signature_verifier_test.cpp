@@ -2,7 +2,9 @@
 // reason it gives for a signature that does not hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/base64.h"
 #include "platform/crypto/cert_reader.h"
@@ -116,6 +118,36 @@ std::string Reference(const std::string& uri, const std::string& transforms = ""
          "\"/><DigestValue>AAAA</DigestValue></Reference>";
 }
 
+// A reference that covers a Manifest brings the Manifest's references in:
+// each is checked and reported; a digest that does not match makes the
+// signature invalid, a reference that cannot be checked leaves it not fully
+// checked.
+TEST(SignatureVerifier, ManifestReferencesAreCheckedAndReported) {
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  const std::string rsa = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+  auto manifest = [](const std::string& references) {
+    return "<Manifest xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"m1\">" + references + "</Manifest>";
+  };
+  auto doc = Load(Unsigned(c14n, rsa, Reference("#m1"), "", manifest(Reference("#a1") + Reference("http://x/y"))));
+  TElXMLSignatureResult result = TElXMLSignatureVerifier(*doc).VerifyAll().at(0);
+  ASSERT_EQ(result.manifests.size(), 1u);
+  EXPECT_EQ(result.manifests[0].reference, 0u);
+  ASSERT_EQ(result.manifests[0].references.size(), 2u);
+  EXPECT_EQ(result.manifests[0].references[0].status, TElXMLReferenceStatus::DigestMismatch);
+  EXPECT_EQ(result.manifests[0].references[1].status, TElXMLReferenceStatus::Unsupported);
+  EXPECT_NE(std::find(result.problems.begin(), result.problems.end(),
+                      "digest mismatch in manifest reference 1.1 (URI \"#a1\")"),
+            result.problems.end());
+  EXPECT_EQ(result.unchecked,
+            std::vector<std::string>{"URI outside the document is not fetched in manifest reference 1.2 (URI \"http://x/y\")"});
+
+  auto empty = Load(Unsigned(c14n, rsa, Reference("#m1"), "", manifest("")));
+  result = TElXMLSignatureVerifier(*empty).VerifyAll().at(0);
+  EXPECT_NE(std::find(result.problems.begin(), result.problems.end(),
+                      "Malformed signature: no Reference in Manifest (reference 1)"),
+            result.problems.end());
+}
+
 TEST(SignatureVerifier, ReasonsForSignaturesThatDoNotHold) {
   const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
   const std::string rsa = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
@@ -168,6 +200,10 @@ TEST(SignatureVerifier, ReasonsForSignaturesThatDoNotHold) {
        TElXMLReferenceStatus::DigestMismatch},
       {Unsigned(c14n, rsa, Reference("#xpointer(id('b1'))"), x509),
        "digest mismatch in reference 1 (URI \"#xpointer(id('b1'))\")", TElXMLReferenceStatus::DigestMismatch},
+      {Unsigned(c14n, rsa,
+                Reference("#a1", "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#base64\"/></Transforms>"),
+                x509),
+       "the base64 transform's input is not base64 in reference 1 (URI \"#a1\")", TElXMLReferenceStatus::Unsupported},
       // xml:id is an id too (its value read as an ID's), and shares the rule on duplicates.
       {Unsigned(c14n, rsa, Reference("#x1"), x509, "<x xml:id=\" x1 \"/>"), "digest mismatch in reference 1 (URI \"#x1\")",
        TElXMLReferenceStatus::DigestMismatch},

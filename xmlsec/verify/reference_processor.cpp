@@ -3,12 +3,15 @@
 #include <memory>
 #include <optional>
 
+#include "platform/base64.h"
 #include "platform/crypto/digest.h"
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/verify/base64_transform.h"
 #include "xmlsec/verify/element_lookup.h"
 #include "xmlsec/verify/node_set.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
@@ -49,22 +52,33 @@ TElXMLReferenceNodeSet Select(const TElXMLReferenceInfo& reference, TElXMLDOMDoc
   return {ElementById(fragment, ids), false, nullptr};
 }
 
-// The data between transforms: nodes, or nodes a canonicalisation writes
-// out when the next transform or the digest needs them.
+// The data between transforms: nodes, nodes a canonicalisation writes out
+// when the next transform or the digest needs them, or octets (what the
+// Base64 transform decodes).
 class TransformData {
  public:
   explicit TransformData(TElXMLReferenceNodeSet nodes) : nodes_(nodes) {}
 
-  // The nodes; written data is parsed again (safely, as any input) into a
-  // document of its own.
+  // The nodes; written data and octets are parsed again (safely, as any
+  // input) into a document of their own.
   TElXMLReferenceNodeSet& Nodes() {
     if (written_) {
-      TMemoryStream stream(CanonicalizeNodeSet(nodes_, method_, prefixList_));
+      octets_ = CanonicalizeNodeSet(nodes_, method_, prefixList_);
+      written_ = false;
+    }
+    if (octets_) {
+      TMemoryStream stream(std::move(*octets_));
+      octets_.reset();
       auto reparsed = std::make_unique<TElXMLDOMDocument>();
-      reparsed->LoadFromStream(stream);
+      try {
+        reparsed->LoadFromStream(stream);
+      } catch (const EElXMLError& error) {
+        // Decoded octets need not be XML.
+        throw ReferenceFailure{TElXMLReferenceStatus::Unsupported,
+                               std::string("the transformed data is no XML document: ") + error.what()};
+      }
       reparsed_ = std::move(reparsed);
       nodes_ = {reparsed_.get(), true, nullptr};
-      written_ = false;
     }
     return nodes_;
   }
@@ -74,12 +88,31 @@ class TransformData {
     method_ = method;
     prefixList_ = prefixList;
   }
-  // Nodes left at the end are written as Canonical XML 1.0.
-  std::string Digest(DigestAlgorithm algorithm) { return DigestNodeSet(nodes_, method_, prefixList_, algorithm); }
+  // Octets are decoded as they are; nodes give the text of their text nodes.
+  void DecodeBase64Data() {
+    std::string text;
+    if (written_) text = CanonicalizeNodeSet(nodes_, method_, prefixList_);
+    else if (octets_) text = std::move(*octets_);
+    else text = NodeSetText(nodes_);
+    written_ = false;
+    octets_ = DecodeBase64(text);
+    if (!octets_) throw ReferenceFailure{TElXMLReferenceStatus::Unsupported, "the base64 transform's input is not base64"};
+  }
+  // Nodes left at the end are written as Canonical XML 1.0; octets are
+  // digested as they are.
+  std::string Digest(DigestAlgorithm algorithm) {
+    if (octets_) {
+      IncrementalDigest digest(algorithm);
+      digest.Update(*octets_);
+      return digest.Final();
+    }
+    return DigestNodeSet(nodes_, method_, prefixList_, algorithm);
+  }
 
  private:
   TElXMLReferenceNodeSet nodes_;
   bool written_ = false;
+  std::optional<std::string> octets_;
   TElXMLCanonicalizationMethod method_ = xcmCanon;
   std::u16string prefixList_;
   std::unique_ptr<TElXMLDOMDocument> reparsed_;
@@ -107,6 +140,10 @@ TElXMLReferenceResult ProcessReference(const TElXMLReferenceInfo& reference, TEl
           nodes.excluded = signature;
           result.excluded = signature;
         }
+        continue;
+      }
+      if (transform.algorithm == kBase64TransformUri) {
+        data.DecodeBase64Data();
         continue;
       }
       std::optional<TElXMLCanonicalizationMethod> method = CanonicalizationMethodByUri(transform.algorithm);

@@ -102,4 +102,13 @@ TElXMLSignatureInfo ReadSignature(const TElXMLDOMElement& signature) {
   return info;
 }
 
+std::vector<TElXMLReferenceInfo> ReadManifest(const TElXMLDOMElement& manifest) {
+  std::vector<TElXMLReferenceInfo> references;
+  Children children(manifest);
+  while (TElXMLDOMElement* reference = children.Optional(u"Reference")) references.push_back(ReadReference(*reference));
+  if (references.empty()) Malformed("no Reference in Manifest");
+  children.End();
+  return references;
+}
+
 }  // namespace quelvo

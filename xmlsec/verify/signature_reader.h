@@ -37,5 +37,8 @@ struct TElXMLSignatureInfo {
 // Raises EElXMLSecurityError "Malformed signature: ..." when an element is
 // missing, out of order or unexpected, or a value is not base64.
 TElXMLSignatureInfo ReadSignature(const TElXMLDOMElement& signature);
+// The references of a Manifest element; the same errors ("Malformed
+// signature: no Reference in Manifest" when it has none).
+std::vector<TElXMLReferenceInfo> ReadManifest(const TElXMLDOMElement& manifest);
 
 }  // namespace quelvo

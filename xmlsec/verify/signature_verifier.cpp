@@ -61,9 +61,38 @@ TElXMLSignatureResult TElXMLSignatureVerifier::Verify(TElXMLDOMElement* signatur
       result.problems.push_back(reference.problem + " in reference " + std::to_string(i + 1) + " (URI \"" +
                                 Utf16ToUtf8(reference.uri) + "\")");
   }
+  CheckManifests(signature, result);
   VerifyValue(info, result);
   result.valid = result.problems.empty();
   return result;
+}
+
+// XML Signature leaves a Manifest's references to the application; a
+// signature over a Manifest vouches for nothing unless they are checked too.
+// One whose digest does not match makes the signature invalid, one that
+// cannot be checked leaves it not fully checked.
+void TElXMLSignatureVerifier::CheckManifests(TElXMLDOMElement* signature, TElXMLSignatureResult& result) {
+  for (std::size_t i = 0; i < result.references.size(); ++i) {
+    auto* manifest = result.references[i].covered ? result.references[i].covered->As<TElXMLDOMElement>() : nullptr;
+    if (!IsElement(manifest, kXmlDsigNamespace, u"Manifest")) continue;
+    std::vector<TElXMLReferenceInfo> references;
+    try {
+      references = ReadManifest(*manifest);
+    } catch (const EElXMLSecurityError& e) {
+      result.problems.push_back(e.Message() + " (reference " + std::to_string(i + 1) + ")");
+      continue;
+    }
+    TElXMLManifestResult checked{i, {}};
+    for (std::size_t j = 0; j < references.size(); ++j) {
+      checked.references.push_back(ProcessReference(references[j], document_, signature, ids_));
+      const TElXMLReferenceResult& reference = checked.references.back();
+      if (reference.status == TElXMLReferenceStatus::Valid) continue;
+      std::string where = reference.problem + " in manifest reference " + std::to_string(i + 1) + "." +
+                          std::to_string(j + 1) + " (URI \"" + Utf16ToUtf8(reference.uri) + "\")";
+      (reference.status == TElXMLReferenceStatus::Unsupported ? result.unchecked : result.problems).push_back(where);
+    }
+    result.manifests.push_back(std::move(checked));
+  }
 }
 
 void TElXMLSignatureVerifier::VerifyValue(const TElXMLSignatureInfo& info, TElXMLSignatureResult& result) {

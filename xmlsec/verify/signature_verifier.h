@@ -1,6 +1,7 @@
-// Verifies the XML signatures of a document: each reference's digest, the
-// signature value with the signing certificate's RSA key, and the
-// certificate's trust; and tells which element each reference covers.
+// Verifies the XML signatures of a document: each reference's digest (and
+// those of the Manifests the references cover), the signature value with
+// the signing certificate's RSA key, and the certificate's trust; and tells
+// which element each reference covers.
 #pragma once
 
 #include <optional>
@@ -39,6 +40,7 @@ class TElXMLSignatureVerifier {
   std::vector<TElXMLSignatureResult> VerifyAll();
 
  private:
+  void CheckManifests(TElXMLDOMElement* signature, TElXMLSignatureResult& result);
   void VerifyValue(const TElXMLSignatureInfo& info, TElXMLSignatureResult& result);
   void CheckTrust(const std::vector<TElX509Certificate>& others, TElXMLSignatureResult& result) const;
 

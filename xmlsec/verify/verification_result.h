@@ -3,6 +3,7 @@
 // certificate and whether that certificate is trusted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ struct TElXMLReferenceResult {
   bool Covers(const TElXMLDOMNode* node) const;
 };
 
+// The references of a Manifest that one of a signature's references covers,
+// checked as the signature's own are.
+struct TElXMLManifestResult {
+  std::size_t reference = 0;  // the signature's reference (from 0) that covers the Manifest
+  std::vector<TElXMLReferenceResult> references;
+};
+
 struct TElXMLSignatureResult {
   TElXMLDOMElement* signature = nullptr;
   // Every reference matched its digest and the signature value verified with
@@ -41,6 +49,11 @@ struct TElXMLSignatureResult {
   bool valid = false;
   std::vector<std::string> problems;  // why not valid, in the order found
   std::vector<TElXMLReferenceResult> references;
+  std::vector<TElXMLManifestResult> manifests;
+  // Why the signature is not fully checked although nothing found is wrong:
+  // a Manifest reference this verifier does not process (a URI outside the
+  // document, an algorithm it lacks); empty when everything was checked.
+  std::vector<std::string> unchecked;
   std::optional<TElX509Certificate> certificate;  // the key the value was checked with
   CertificateTrust trust;  // of that certificate, apart from the signature's validity
 
