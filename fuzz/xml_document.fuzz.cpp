@@ -13,7 +13,7 @@
 
 #include "platform/exception.h"
 #include "platform/stream.h"
-#include "platform/xml_document/xml_document.h"
+#include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/writer/xml_document_text.h"
 

@@ -46,7 +46,7 @@ install(FILES packaging/systemd/quelvo.socket packaging/systemd/quelvo.service
 install(FILES packaging/quelvo.conf DESTINATION "\${QUELVO_ETC_DIR}/quelvo" COMPONENT Runtime)
 
 # The signing library: its layers' static libraries behind one target.
-set(quelvo_library_layers quelvo_platform quelvo_xmlsec quelvo_xml_document quelvo_x509cert)
+set(quelvo_library_layers quelvo_platform quelvo_xmlsec quelvo_xmldoc quelvo_x509cert)
 foreach(layer ${quelvo_library_layers})
   set_target_properties(${layer} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
     "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quelvo>")
@@ -66,7 +66,7 @@ install(EXPORT QuelvoTargets NAMESPACE Quelvo:: DESTINATION ${CMAKE_INSTALL_LIBD
 set(quelvo_public_headers
   platform/cert_store.h platform/charset.h platform/crypto/digest.h platform/crypto/private_key.h
   platform/crypto/x509_certificate.h platform/date_time.h platform/exception.h platform/list_control.h
-  platform/stream.h platform/xml_document/xml_document.h
+  platform/stream.h xmldoc/xml_document.h
   x509cert/cert_data.h x509cert/funciones.h x509cert/x509_certificate.h x509cert/x509_signer.h
   xmlsec/codec/xml_codec.h xmlsec/dom/xml_canonicalization_method.h xmlsec/dom/xml_dom.h
   xmlsec/dom/xml_dom_character_data.h xmlsec/dom/xml_dom_document.h xmlsec/dom/xml_dom_document_type.h

@@ -7,10 +7,10 @@
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
-#include "platform/xml_document/xml_document.h"
 #include "service/body_parsers.h"
 #include "service/error_pages.h"
 #include "service/web_module.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo {
 namespace {

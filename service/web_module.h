@@ -12,9 +12,9 @@
 #include "service/request_log.h"
 #include "service/web_request.h"
 #include "service/web_response.h"
-#include "platform/xml_document/xml_document.h"
 #include "x509cert/x509_certificate.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo {
 

@@ -1,9 +1,9 @@
 // quelvo-tool encrypt-complement: encrypts the invoice's Compl_Fiscal_Data
 // for the tax authority and writes the returned text in UTF-8.
-#include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 namespace {

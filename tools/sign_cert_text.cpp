@@ -2,10 +2,10 @@
 // document element (GetSignCertificateEnc), in UTF-8; exit 1 when there is none.
 #include <cstdio>
 
-#include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 namespace {

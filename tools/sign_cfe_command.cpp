@@ -3,10 +3,10 @@
 // UTF-8 with a final newline.
 #include <stdexcept>
 
-#include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 namespace {

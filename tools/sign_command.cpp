@@ -2,11 +2,11 @@
 // the stream form of SignXml) and writes the signed text in UTF-8.
 #include <stdexcept>
 
-#include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_certificate.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 namespace {

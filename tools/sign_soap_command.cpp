@@ -2,10 +2,10 @@
 // over its Body and writes the signed message in UTF-8.
 #include <stdexcept>
 
-#include "platform/xml_document/xml_document.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/xml_document/xml_document.h"
 #include "tools/arguments.h"
 #include "x509cert/x509_certificate.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo::tool {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_document/xml_document.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo {
 

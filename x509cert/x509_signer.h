@@ -11,9 +11,9 @@
 #include "platform/charset.h"
 #include "platform/date_time.h"
 #include "platform/stream.h"
-#include "platform/xml_document/xml_document.h"
 #include "x509cert/funciones.h"
 #include "x509cert/x509_certificate.h"
+#include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/signer.h"
 #include "xmlsec/soap/soap_message.h"
@@ -186,6 +186,9 @@ class TX509Signer {
   // The signed document's canonical bytes read back through the component,
   // as its text (the form a document with a document type takes).
   std::u16string ComponentTextOfSigned(TXMLDocument& xml);
+  // SignXmlAnswer, with the engine's own error for what the code page
+  // cannot hold.
+  std::string SignedAnswerBytes(TXMLDocument& xml, const SingleByteCharset* charset);
   // A signature generator with this signer's settings and events.
   std::unique_ptr<TElXMLSigner> MakeGenerator() const;
   // Digests `uriNode` (null: the document element of FXMLDocument) into a

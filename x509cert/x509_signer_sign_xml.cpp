@@ -1,9 +1,9 @@
 // TX509Signer::SignXml: the generic enveloped signing of a whole document.
 #include "platform/unicode.h"
 #include "platform/user_message.h"
-#include "platform/xml_document/character_references.h"
 #include "x509cert/x509_signer.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/writer/character_references.h"
 #include "xmlsec/writer/xml_answer_output.h"
 #include "xmlsec/writer/xml_document_text.h"
 #include "xmlsec/xml_errors.h"
@@ -94,6 +94,15 @@ std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
 }
 
 std::string TX509Signer::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset) {
+  // What the code page cannot hold is the component's error, as when it saves.
+  try {
+    return SignedAnswerBytes(xml, charset);
+  } catch (const EElXMLUnencodableError& e) {
+    throw EXMLDocError(e.Message());
+  }
+}
+
+std::string TX509Signer::SignedAnswerBytes(TXMLDocument& xml, const SingleByteCharset* charset) {
   // Cutting the declaration and trimming the bytes is cutting and trimming
   // the text only where ASCII is its own bytes.
   if (charset && !charset->IsAsciiCompatible()) return EncodeWithCharacterReferences(SignXml(xml), *charset);

@@ -7,6 +7,9 @@ namespace quelvo {
 
 QUELVO_EXCEPTION(EElXMLError, Exception);
 QUELVO_EXCEPTION(EElXMLEncodingError, EElXMLError);
+// A character the output encoding cannot hold where no character reference
+// can stand for it (a name, a processing instruction).
+QUELVO_EXCEPTION(EElXMLUnencodableError, EElXMLEncodingError);
 QUELVO_EXCEPTION(EElXMLSecurityError, EElXMLError);
 QUELVO_EXCEPTION(EXMLDOMException, EElXMLError);
 QUELVO_EXCEPTION(EXMLDOMSyntax, EXMLDOMException);

@@ -4,9 +4,9 @@
 
 #include "platform/charset.h"
 #include "platform/unicode.h"
-#include "platform/xml_document/character_references.h"
 #include "tests/platform/test_files.h"
 #include "x509cert/x509_signer.h"
+#include "xmlsec/writer/character_references.h"
 
 namespace quelvo {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/charset.h"
-#include "platform/xml_document/xml_document.h"
 #include "platform/unicode.h"
 #include "x509cert/cfe_envelope_errors.h"
+#include "xmldoc/xml_document.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/charset.h"
-#include "platform/xml_document/character_references.h"
+#include "xmlsec/writer/character_references.h"
 #include "xmlsec/writer/xml_node_writer.h"
 
 namespace quelvo {

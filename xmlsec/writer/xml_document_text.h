@@ -11,6 +11,13 @@
 
 namespace quelvo {
 
+// The whole document through `codec` (its start-up bytes, the declaration
+// outside the 1.1 methods, the children), as SaveToStream writes it, with
+// `prefixList` as an exclusive method's InclusiveNamespaces PrefixList; a 1.1
+// method into anything but UTF-8 or UTF-16 raises EElXMLEncodingError.
+void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method,
+                   std::u16string_view prefixList = u"");
+
 // SaveToStream(stream, method, "") in an exclusive method with an
 // InclusiveNamespaces PrefixList ("#default" for the default namespace).
 // EElXMLError "Canonicalization method doesn't support InclusiveNamespaces

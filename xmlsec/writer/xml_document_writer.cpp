@@ -1,5 +1,5 @@
-// Saving a document to a stream, and the plain and canonical text of a node.
-#include <memory>
+// Writing a whole document to a codec, as lines or into a digest, and the
+// canonical text of a subtree.
 #include <string>
 
 #include "xmlsec/dom/xml_dom.h"
@@ -49,8 +49,10 @@ void WriteDocumentText(TElXMLDOMDocument& document, TElXMLOutput& out, const std
   out.Finish();
 }
 
+}  // namespace
+
 void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanonicalizationMethod method,
-                   std::u16string_view prefixList = u"") {
+                   std::u16string_view prefixList) {
   document.ReleaseLoadState();
   codec.WriteStartup();
   std::u16string name = codec.Name();
@@ -60,44 +62,6 @@ void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanoni
   }
   TElXMLOutput out(&codec);
   WriteDocumentText(document, out, name, method, prefixList);
-}
-
-// Points a caller's codec at the stream for one save and back afterwards.
-class StreamLease {
- public:
-  StreamLease(TElXMLCodec& codec, TStream& stream) : codec_(codec), previous_(codec.Stream()) {
-    codec.SetStream(&stream);
-  }
-  ~StreamLease() { codec_.SetStream(previous_); }
-  StreamLease(const StreamLease&) = delete;
-  StreamLease& operator=(const StreamLease&) = delete;
-
- private:
-  TElXMLCodec& codec_;
-  TStream* previous_;
-};
-
-}  // namespace
-
-void TElXMLDOMDocument::SaveToStream(TStream& stream) { SaveToStream(stream, xcmNone, u""); }
-
-void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMethod method,
-                                     const std::u16string& charset) {
-  std::unique_ptr<TElXMLCodec> codec =
-      charset.empty() ? std::make_unique<TElXMLUTF8Codec>() : TElXMLCodec::GetCodec(charset);
-  codec->SetStream(&stream);
-  WriteDocument(*this, *codec, method);
-}
-
-void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMethod method,
-                                     TElXMLCodec* encoding) {
-  std::unique_ptr<TElXMLCodec> own;
-  if (!encoding) {
-    own = std::make_unique<TElXMLUTF8Codec>();
-    encoding = own.get();
-  }
-  StreamLease lease(*encoding, stream);
-  WriteDocument(*this, *encoding, method);
 }
 
 void SaveExclusive(TElXMLDOMDocument& document, TStream& stream, TElXMLCanonicalizationMethod method,
@@ -131,18 +95,6 @@ void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMetho
                         TElXMLLinesOutput& out) {
   document.ReleaseLoadState();
   WriteDocumentText(document, out, u"utf-8", method);
-}
-
-std::u16string TElXMLDOMNode::OuterXML() const {
-  TElXMLOutput out;
-  TElXMLNodeWriter(out, xcmNone, OwnerDocument()).WriteTree(this);
-  return std::move(out.Text());
-}
-
-std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,
-                                                   const std::u16string& inclNSPrefixList,
-                                                   const TElXMLDOMNode* referenceNode) const {
-  return CanonicalSubtree(*this, method, inclNSPrefixList, referenceNode, nullptr);
 }
 
 std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,

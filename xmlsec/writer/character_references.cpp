@@ -1,8 +1,8 @@
-#include "platform/xml_document/character_references.h"
+#include "xmlsec/writer/character_references.h"
 
 #include <cstdio>
 
-#include "platform/xml_document/xml_document.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
@@ -170,8 +170,8 @@ void TCharacterReferenceEncoder::Refuse(const char* what, std::u16string_view s,
   std::size_t units;
   char hex[16];
   std::snprintf(hex, sizeof hex, "%04lX", static_cast<unsigned long>(CodePointAt(s, i, units)));
-  throw EXMLDocError(std::string(what) + " holds the character U+" + hex + ", which " + charset_.Name() +
-                     " cannot hold and no character reference can stand for there");
+  throw EElXMLUnencodableError(std::string(what) + " holds the character U+" + hex + ", which " + charset_.Name() +
+                                " cannot hold and no character reference can stand for there");
 }
 
 // Character data: runs of ASCII, the bulk of most documents, in one step.

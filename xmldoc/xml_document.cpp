@@ -1,4 +1,4 @@
-#include "platform/xml_document/xml_document.h"
+#include "xmldoc/xml_document.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 
 #include "platform/charset.h"
 #include "platform/unicode.h"
-#include "platform/xml_document/character_references.h"
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_parser.h"
+#include "xmlsec/writer/character_references.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -369,7 +369,11 @@ void TXMLDocument::SaveToStream(TStream& stream) {
     if (charset->Name() == "iso-8859-1" && TryNarrowLatin1(text, bytes)) {
       stream.WriteBytes(bytes);
     } else {
-      stream.WriteBytes(EncodeWithCharacterReferences(text, *charset));
+      try {
+        stream.WriteBytes(EncodeWithCharacterReferences(text, *charset));
+      } catch (const EElXMLUnencodableError& e) {
+        throw EXMLDocError(e.Message());
+      }
     }
   } else {
     throw EXMLDocError("System does not support the specified encoding.");

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/unicode.h"
-#include "platform/xml_document/xml_document.h"
+#include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_parser.h"

@@ -1,4 +1,4 @@
-#include "platform/xml_document/xml_document.h"
+#include "xmldoc/xml_document.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@ namespace quelvo {
 // undefined), inside text or an attribute value, written as "&#N;" (a
 // surrogate pair as one reference); in a CDATA section the reference goes
 // between two sections. A name or processing instruction with such a
-// character, where no reference can stand, raises EXMLDocError. Comments
-// and the document type are encoded as they are ("?" for what the charset
-// lacks).
+// character, where no reference can stand, raises EElXMLUnencodableError.
+// Comments and the document type are encoded as they are ("?" for what the
+// charset lacks).
 //
 // The text may come in pieces of any size: a tag, a section or a surrogate
 // pair cut at the end of one piece goes on in the next.

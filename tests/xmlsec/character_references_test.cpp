@@ -1,8 +1,8 @@
-#include "platform/xml_document/character_references.h"
+#include "xmlsec/writer/character_references.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/xml_document/xml_document.h"
+#include "xmlsec/xml_errors.h"
 
 namespace quelvo {
 namespace {
@@ -67,7 +67,7 @@ TEST(CharacterReferences, RefusesWhatNoReferenceCanCarry) {
     try {
       EncodeWithCharacterReferences(c.in, latin1);
       ADD_FAILURE() << "no error";
-    } catch (const EXMLDocError& e) {
+    } catch (const EElXMLUnencodableError& e) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "platform/crypto/digest.h"
-#include "platform/xml_document/xml_document.h"
 #include "tests/xmlsec/dom_test_util.h"
 #include "tests/xmlsec/random_xml.h"
+#include "xmldoc/xml_document.h"
 
 namespace quelvo {
 namespace {
