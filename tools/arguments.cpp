@@ -26,13 +26,13 @@ Arguments Arguments::Parse(std::string command, const std::vector<OptionSpec>& o
     }
     std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
     std::string name = arg.substr(0, equals);
-    auto spec = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return name == o.name; });
-    if (spec == options.end()) parsed.Fail("unknown option " + name);
+    auto declared = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return name == o.name; });
+    if (declared == options.end()) parsed.Fail("unknown option " + name);
     std::string value;
-    if (spec->value) {
+    if (declared->value) {
       if (equals != std::string::npos) value = arg.substr(equals + 1);
       else if (i + 1 < args.size()) value = args[++i];
-      else parsed.Fail(name + " needs a value (" + spec->value + ")");
+      else parsed.Fail(name + " needs a value (" + declared->value + ")");
     } else if (equals != std::string::npos) {
       parsed.Fail(name + " takes no value");
     }
