@@ -7,6 +7,7 @@
 #include "service/config_file.h"
 #include "service/content_type.h"
 #include "service/error_pages.h"
+#include "service/min_rsa_bits_setting.h"
 #include "service/url_decode.h"
 #include "service/web_module.h"
 
@@ -66,6 +67,7 @@ std::optional<std::u16string> TWebModule1::FirmarPrepareSigner(ShownValue shown)
     log_record_->key_name = "default";  // the key Firma.cfg names
     log_record_->serial = Utf16ToUtf8(Cert->SerialNumber());
   }
+  Signer->MinRsaBits = MinRsaBitsSetting();
   return std::nullopt;
 }
 

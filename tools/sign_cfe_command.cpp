@@ -11,7 +11,7 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] DOC";
+constexpr char kUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] [--min-rsa-bits N] DOC";
 
 int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXMLDocument&)) {
   const SigningKey key = SigningKeyOf(args);
@@ -21,6 +21,7 @@ int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXM
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
+  signer.MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
 
   TXMLDocument xml;
@@ -38,10 +39,10 @@ int RunSignDgi(const Arguments& args) { return SignWith(args, &TX509Signer::Sign
 const Registrar sign_cfe({"sign-cfe", kUsage,
                           "Signs a CFE or the last CFE of a submission envelope for the tax authority "
                           "(SignXmlEFact), stamping TmstFirma, and writes one line of UTF-8.",
-                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, RunSignCfe});
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption}, RunSignCfe});
 const Registrar sign_dgi({"sign-dgi", kUsage,
                           "Flattens DOC and signs its root (SignXmlDGI); writes the canonical form in UTF-8.",
-                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, RunSignDgi});
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption}, RunSignDgi});
 
 }  // namespace
 }  // namespace quelvo::tool

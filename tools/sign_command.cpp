@@ -21,6 +21,7 @@ int Run(const Arguments& args) {
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
+  signer.MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
   signer.SetAddX509Certificate(true);
   std::u16string signed_text;
@@ -40,9 +41,9 @@ int Run(const Arguments& args) {
 
 const Registrar registrar({"sign",
                            "--pfx FILE (--password PASS | --password-file FILE|-) [--form component|stream] "
-                           "[--upload-encoding] DOC",
+                           "[--upload-encoding] [--min-rsa-bits N] DOC",
                            "Signs DOC with an enveloped signature as the service's Firmar does and writes it in UTF-8.",
-                           kSigningKeyOptions + std::vector<OptionSpec>{{"--form", "component|stream"}, kUploadEncodingOption},
+                           kSigningKeyOptions + std::vector<OptionSpec>{{"--form", "component|stream"}, kUploadEncodingOption, kMinRsaBitsOption},
                            Run});
 
 }  // namespace

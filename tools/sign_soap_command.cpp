@@ -17,6 +17,7 @@ int Run(const Arguments& args) {
   TX509Certificate cert;
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   TX509Signer signer;
+  signer.MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, false, false);
   // The message is signed as it is, white space between elements included.
   TXMLDocument xml;
@@ -25,9 +26,9 @@ int Run(const Arguments& args) {
   return kExitSuccess;
 }
 
-const Registrar registrar({"sign-soap", "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] ENVELOPE",
+const Registrar registrar({"sign-soap", "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] [--min-rsa-bits N] ENVELOPE",
                            "Signs the Body of a SOAP message with a WS-Security signature and writes it in UTF-8.",
-                           kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption}, Run});
+                           kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption}, Run});
 
 }  // namespace
 }  // namespace quelvo::tool

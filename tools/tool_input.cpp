@@ -8,6 +8,7 @@
 
 #include "platform/stream.h"
 #include "platform/unicode.h"
+#include "xmlsec/signature/rsa_key_floor.h"
 
 namespace quelvo::tool {
 
@@ -69,6 +70,14 @@ std::string ReadXmlAsMarkedUtf8(const std::string& path, XmlDecoding decoding) {
 
 std::string ReadXmlBytes(const std::string& path, XmlDecoding decoding) {
   return decoding == XmlDecoding::kXml ? ReadFile(path) : ReadXmlAsMarkedUtf8(path, decoding);
+}
+
+int MinRsaBitsOf(const Arguments& args) {
+  std::optional<std::string> value = args.Value(kMinRsaBitsOption.name);
+  if (!value) return kDefaultMinRsaBits;
+  if (value->empty() || value->size() > 6 || value->find_first_not_of("0123456789") != std::string::npos)
+    args.Fail("--min-rsa-bits takes a number of bits, not \"" + *value + "\"");
+  return CheckedMinRsaBits(std::stoi(*value));
 }
 
 SigningKey SigningKeyOf(const Arguments& args) {

@@ -62,6 +62,12 @@ struct SigningKey {
 // The key options given; UsageError when they are incomplete.
 SigningKey SigningKeyOf(const Arguments& args);
 
+// --min-rsa-bits N: the least RSA key size that signs or verifies, 2048
+// unless given; UsageError for what is no number, EElXMLSecurityError
+// under 1024.
+inline constexpr OptionSpec kMinRsaBitsOption = {"--min-rsa-bits", "N"};
+int MinRsaBitsOf(const Arguments& args);
+
 // Loads the PKCS #12 file; false (with "No se pudo cargar PFX" on standard
 // error) when it is not accepted.
 bool LoadSigningCertificate(const SigningKey& key, TX509Certificate& certificate);

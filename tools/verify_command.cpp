@@ -82,6 +82,8 @@ int Run(const Arguments& args) {
   verifier.SetTrustAnchors(&anchors);
   verifier.SetCertificate(certificate ? &*certificate : nullptr);
   verifier.SetValidationTime(time);
+  verifier.SetMinRsaBits(MinRsaBitsOf(args));
+  verifier.SetStrict(args.Has("--strict"));
   std::vector<TElXMLSignatureResult> results = verifier.VerifyAll();
   if (results.empty()) {
     std::puts("Signatures: none found");
@@ -97,6 +99,7 @@ int Run(const Arguments& args) {
     else line += "valid";
     if (result.certificate) {
       if (!result.trust.trusted) line += "; untrusted certificate: " + result.trust.reason;
+      for (const std::string& warning : result.warnings) line += "; " + warning;
       line += "; subject: " + Utf16ToUtf8(DistinguishedNameText(result.certificate->SubjectAttributes()));
     }
     std::puts(line.c_str());
@@ -131,12 +134,13 @@ int Run(const Arguments& args) {
 
 const Registrar registrar({"verify",
                            "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME | --per-cfe] "
-                           "[--time YYYY-MM-DDThh:mm:ssZ] [--upload-encoding] DOC",
+                           "[--time YYYY-MM-DDThh:mm:ssZ] [--min-rsa-bits N] [--strict] [--upload-encoding] DOC",
                            "Checks every XML signature of DOC, tells what each covers, and with --element whether "
                            "that element is the signed one; with --per-cfe each CFE of a submission envelope on its "
                            "own; exit 1 unless all are valid and trusted.",
                            {{"--trusted-pem", "FILE|DIR"}, {"--cert", "PEM"}, {"--element", "QNAME"}, {"--per-cfe", nullptr},
-                            {"--time", "YYYY-MM-DDThh:mm:ssZ"}, kUploadEncodingOption},
+                            {"--time", "YYYY-MM-DDThh:mm:ssZ"}, kMinRsaBitsOption, {"--strict", nullptr},
+                            kUploadEncodingOption},
                            Run});
 
 }  // namespace

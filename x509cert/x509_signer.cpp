@@ -77,6 +77,7 @@ std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() const {
   generator->SetSignatureMethodType(SignatureMethodType);
   generator->SetSignatureMethod(SignatureMethod);
   generator->SetMACMethod(HMACMethod);
+  generator->SetMinRsaBits(MinRsaBits);
   generator->OnFormatElement = [this](TElXMLSigner* sender, TElXMLDOMElement* element, int level,
                                       const std::u16string& path, std::u16string& start,
                                       std::u16string& end) {

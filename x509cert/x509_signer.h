@@ -173,6 +173,8 @@ class TX509Signer {
   TElXMLSignatureMethod SignatureMethod = xsmRSA_SHA1;
   TElXMLMACMethod HMACMethod = xmmHMAC_SHA1;
   TElXMLDigestMethod DigestMethod = xdmSHA1;  // of the document reference
+  // The least RSA key size that signs; at least 1024 (signing raises below).
+  int MinRsaBits = kDefaultMinRsaBits;
   std::unique_ptr<TElXMLKeyInfoX509Data> X509KeyData;
 
  private:

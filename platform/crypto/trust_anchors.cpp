@@ -37,6 +37,20 @@ X509Ptr ToX509(const TElX509Certificate& certificate) {
   return x509;
 }
 
+// The chain the check built, as the certificates it was given: the chain
+// holds their own OpenSSL objects, so each is found by identity.
+std::vector<TElX509Certificate> BuiltChain(X509_STORE_CTX* ctx, const std::vector<const TElX509Certificate*>& given) {
+  std::vector<TElX509Certificate> chain;
+  STACK_OF(X509)* built = X509_STORE_CTX_get0_chain(ctx);
+  for (int i = 0; built && i < sk_X509_num(built); ++i) {
+    const X509* x509 = sk_X509_value(built, i);
+    auto same = std::find_if(given.begin(), given.end(),
+                             [&](const TElX509Certificate* c) { return c->parsed()->x509.get() == x509; });
+    chain.push_back(same != given.end() ? **same : CertificateFromX509(x509));
+  }
+  return chain;
+}
+
 }  // namespace
 
 void TrustAnchors::AddPemFile(const std::string& path) {
@@ -60,19 +74,22 @@ CertificateTrust TrustAnchors::Check(const TElX509Certificate& certificate,
                                      const std::vector<TElX509Certificate>& intermediates,
                                      std::optional<CivilTime> at) const {
   EnsureProviders();
-  if (anchors_.empty()) return {false, "no trust anchors given"};
+  if (anchors_.empty()) return {false, "no trust anchors given", {}};
   StorePtr store(X509_STORE_new());
   X509StackPtr untrusted(sk_X509_new_null());
   StoreCtxPtr ctx(X509_STORE_CTX_new());
   if (!store || !untrusted || !ctx) RaiseOpenSslError("Out of memory");
+  std::vector<const TElX509Certificate*> given{&certificate};
   for (const TElX509Certificate& anchor : anchors_) {
     X509Ptr x509 = ToX509(anchor);
     if (X509_STORE_add_cert(store.get(), x509.get()) != 1) TakeErrors();  // a duplicate anchor
+    given.push_back(&anchor);
   }
   for (const TElX509Certificate& other : intermediates) {
     X509Ptr x509 = ToX509(other);
     if (sk_X509_push(untrusted.get(), x509.get()) <= 0) RaiseOpenSslError("Out of memory");
     x509.release();
+    given.push_back(&other);
   }
   X509Ptr leaf = ToX509(certificate);
   if (X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), untrusted.get()) != 1)
@@ -90,8 +107,8 @@ CertificateTrust TrustAnchors::Check(const TElX509Certificate& certificate,
   }
   int result = X509_verify_cert(ctx.get());
   TakeErrors();
-  if (result == 1) return {true, {}};
-  return {false, X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()))};
+  if (result == 1) return {true, {}, BuiltChain(ctx.get(), given)};
+  return {false, X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())), {}};
 }
 
 }  // namespace quelvo

@@ -13,6 +13,9 @@ namespace quelvo {
 struct CertificateTrust {
   bool trusted = false;
   std::string reason;  // why not, when not trusted ("certificate has expired", ...)
+  // The chain that made it trusted: the certificate first, the anchor last.
+  // Empty when not trusted, and when trusted without anchors.
+  std::vector<TElX509Certificate> chain;
 };
 
 class TrustAnchors {
@@ -31,6 +34,7 @@ class TrustAnchors {
   // Builds a chain from `certificate` through `intermediates` (taken as
   // untrusted) to an anchor, every certificate valid at `at` (UTC; now when
   // unset). An anchor need not be self-signed: it is trusted as given.
+  // Key sizes and signature hashes are left to the caller (see the chain).
   CertificateTrust Check(const TElX509Certificate& certificate,
                          const std::vector<TElX509Certificate>& intermediates,
                          std::optional<CivilTime> at = std::nullopt) const;

@@ -27,9 +27,9 @@ using testing::FixturePath;
 using testing::Load;
 
 // `document` signed as the signing action signs it: URI "", enveloped, RSA-SHA1.
-std::string Signed(const std::string& document) {
+std::string Signed(const std::string& document, const std::string& pfx = "signer.p12") {
   TX509Certificate certificate;
-  EXPECT_TRUE(certificate.LoadFromPfx(Utf8ToUtf16(FixturePath("signer.p12")), u"quelvo-test"));
+  EXPECT_TRUE(certificate.LoadFromPfx(Utf8ToUtf16(FixturePath(pfx)), u"quelvo-test"));
   TX509Signer signer;
   signer.AssignX509Certificate(certificate, true, false);
   signer.SetAddX509Certificate(true);
@@ -277,6 +277,86 @@ TEST(SignatureVerifier, TrustApartFromValidity) {
     EXPECT_TRUE(result.valid) << c.anchor;
     EXPECT_EQ(result.trust.trusted, c.trusted) << (c.anchor ? c.anchor : "none");
     EXPECT_EQ(result.trust.reason, c.reason) << (c.anchor ? c.anchor : "none");
+  }
+}
+
+// RSA keys under the floor (2048 bits unless lowered, never under 1024): the
+// signing key makes the signature invalid, a key of the chain makes the
+// certificate untrusted.
+TEST(SignatureVerifier, WeakKeys) {
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  const std::string rsa = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+  struct Case {
+    const char* certificate;
+    int floor;  // 0: the default
+    const char* problem;  // the reason after the reference's
+  } cases[] = {
+      {"weak512.pem", 0, "weak key (512 bits)"},
+      {"weak1024.pem", 0, "weak key (1024 bits)"},
+      {"weak512.pem", 1024, "weak key (512 bits)"},
+      {"weak1024.pem", 1024, "signature value does not verify"},
+      {"signer-cert.pem", 4096, "weak key (2048 bits)"},
+  };
+  for (const Case& c : cases) {
+    std::string cert = EncodeBase64(ReadPem(Fixture(c.certificate)).certificates.at(0).DER());
+    auto doc = Load(Unsigned(c14n, rsa, Reference("#a1"),
+                             "<KeyInfo><X509Data><X509Certificate>" + cert + "</X509Certificate></X509Data></KeyInfo>"));
+    TElXMLSignatureVerifier verifier(*doc);
+    if (c.floor) verifier.SetMinRsaBits(c.floor);
+    TElXMLSignatureResult result = verifier.VerifyAll().at(0);
+    ASSERT_EQ(result.problems.size(), 2u) << c.certificate;
+    EXPECT_EQ(result.problems[1], c.problem) << c.certificate << " " << c.floor;
+  }
+
+  // A 2048-bit signer under a CA with a 1024-bit key.
+  std::string text = Signed("<doc>x</doc>", "weakca-leaf.p12");
+  TrustAnchors anchors;
+  anchors.AddPemFile(FixturePath("weakca.pem"));
+  for (int floor : {0, 1024}) {
+    auto doc = Load(text);
+    TElXMLSignatureVerifier verifier(*doc);
+    verifier.SetTrustAnchors(&anchors);
+    if (floor) verifier.SetMinRsaBits(floor);
+    TElXMLSignatureResult result = verifier.VerifyAll().at(0);
+    EXPECT_TRUE(result.valid) << floor;
+    EXPECT_EQ(result.trust.trusted, floor == 1024);
+    EXPECT_EQ(result.trust.reason,
+              floor ? "" : "weak key (1024 bits) in certificate \"CN=CA de 1024 bits, O=Autoridad Debil, C=UY\"");
+  }
+
+  auto doc = Load(text);
+  EXPECT_EQ(testing::Failure([&] { TElXMLSignatureVerifier(*doc).SetMinRsaBits(1023); }),
+            "EElXMLSecurityError: The least RSA key size cannot be under 1024 bits (1023 given)");
+}
+
+// A certificate of the trusted chain signed with a broken hash is reported,
+// and refused when strict; the anchor's own signature is not relied on.
+TEST(SignatureVerifier, ChainCertificatesSignedWithBrokenHashes) {
+  TrustAnchors anchors = TestCa();
+  struct Case {
+    const char* pfx;
+    std::string warning;  // empty: none
+  } cases[] = {
+      {"sha1.p12", "certificate \"CN=Firmado con SHA-1, O=Firma SHA-1, C=UY\" signed with SHA-1"},
+      {"md5.p12", "certificate \"CN=Firmado con MD5, O=Firma MD5, C=UY\" signed with MD5"},
+      {"signer.p12", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = Signed("<doc>x</doc>", c.pfx);
+    for (bool strict : {false, true}) {
+      auto doc = Load(text);
+      TElXMLSignatureVerifier verifier(*doc);
+      verifier.SetTrustAnchors(&anchors);
+      verifier.SetStrict(strict);
+      TElXMLSignatureResult result = verifier.VerifyAll().at(0);
+      EXPECT_TRUE(result.valid) << c.pfx;
+      bool refused = strict && !c.warning.empty();
+      EXPECT_EQ(result.trust.trusted, !refused) << c.pfx << " " << strict;
+      EXPECT_EQ(result.trust.reason, refused ? c.warning : "") << c.pfx << " " << strict;
+      std::vector<std::string> warnings;
+      if (!strict && !c.warning.empty()) warnings.push_back(c.warning);
+      EXPECT_EQ(result.warnings, warnings) << c.pfx << " " << strict;
+    }
   }
 }
 

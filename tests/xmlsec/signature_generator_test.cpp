@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/crypto/cert_reader.h"
 #include "platform/crypto/private_key.h"
 #include "tests/platform/test_files.h"
 #include "tests/xmlsec/dom_test_util.h"
@@ -25,10 +26,12 @@ std::string Canonical(TElXMLDOMDocument& doc) {
 
 // A document and a generator set up as the signer sets it up.
 struct Rig {
-  Rig() {
+  // `name`.pem and `name`.key of the fixtures are the signing certificate and key.
+  explicit Rig(const std::string& name = "signer") {
     doc = testing::Load("<inv xmlns='urn:inv'><n>1</n>\n</inv>");
-    certificate = std::make_shared<TElX509Certificate>(TElX509Certificate::FromDer(Fixture("signer.der")));
-    EXPECT_TRUE(certificate->AttachKeyIfMatching(PrivateKey::FromPem(Fixture("signer.key"))));
+    certificate = std::make_shared<TElX509Certificate>(
+        ReadPem(Fixture(name == "signer" ? "signer-cert.pem" : name + ".pem")).certificates.at(0));
+    EXPECT_TRUE(certificate->AttachKeyIfMatching(PrivateKey::FromPem(Fixture(name + ".key"))));
     key_data.SetCertificate(certificate);
     auto reference = std::make_unique<TElXMLReference>();
     reference->SetDigestMethod(xdmSHA1);
@@ -88,6 +91,38 @@ TEST(SignatureGenerator, ErrorsKeepTheirTextsAndLeaveTheDocumentUnchanged) {
     Rig rig;
     EXPECT_EQ(Failure([&] { c.run(rig); }), c.failure) << c.what;
     EXPECT_EQ(Canonical(*rig.doc), before) << c.what;
+  }
+}
+
+// RSA keys under 2048 bits do not sign unless the floor is lowered, and it
+// goes no lower than 1024 bits.
+TEST(SignatureGenerator, WeakKeysDoNotSign) {
+  struct Case {
+    const char* key;
+    int floor;  // 0: the default
+    std::string failure;
+  } cases[] = {
+      {"weak512", 0, "EElXMLSecurityError: Weak key (512 bits): signing takes an RSA key of at least 2048 bits"},
+      {"weak1024", 0, "EElXMLSecurityError: Weak key (1024 bits): signing takes an RSA key of at least 2048 bits"},
+      {"weak512", 1024, "EElXMLSecurityError: Weak key (512 bits): signing takes an RSA key of at least 1024 bits"},
+      {"weak1024", 1024, "no error"},
+      {"signer", 4096, "EElXMLSecurityError: Weak key (2048 bits): signing takes an RSA key of at least 4096 bits"},
+      {"signer", 1023, "EElXMLSecurityError: The least RSA key size cannot be under 1024 bits (1023 given)"},
+  };
+  for (const Case& c : cases) {
+    Rig rig(c.key);
+    std::string before = Canonical(*rig.doc);
+    EXPECT_EQ(Failure([&] {
+                if (c.floor) rig.generator.SetMinRsaBits(c.floor);
+                rig.generator.UpdateReferencesDigest();
+                rig.generator.GenerateSignature();
+                rig.generator.Save(rig.doc->DocumentElement());
+              }),
+              c.failure)
+        << c.key << " " << c.floor;
+    if (c.failure != "no error") {
+      EXPECT_EQ(Canonical(*rig.doc), before) << c.key;
+    }
   }
 }
 

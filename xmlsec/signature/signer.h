@@ -9,6 +9,7 @@
 #include "xmlsec/signature/formatter.h"
 #include "xmlsec/signature/key_info.h"
 #include "xmlsec/signature/reference.h"
+#include "xmlsec/signature/rsa_key_floor.h"
 #include "xmlsec/signature/signature.h"
 #include "xmlsec/signature/signature_types.h"
 
@@ -48,6 +49,10 @@ class TElXMLSigner {
   void SetIncludeKey(bool value) { include_key_ = value; }
   const std::u16string& KeyName() const { return key_name_; }
   void SetKeyName(std::u16string name) { key_name_ = std::move(name); }
+  // The least RSA key size that signs: 2048 unless lowered;
+  // EElXMLSecurityError below 1024.
+  int MinRsaBits() const { return min_rsa_bits_; }
+  void SetMinRsaBits(int bits) { min_rsa_bits_ = CheckedMinRsaBits(bits); }
 
   TElXMLFormatElementEvent OnFormatElement;
   TElXMLFormatTextEvent OnFormatText;
@@ -55,7 +60,8 @@ class TElXMLSigner {
   // Digests every reference that has its data at hand.
   void UpdateReferencesDigest();
   // Prepares a new signature object from the settings and finds the key;
-  // touches no document.
+  // touches no document. EElXMLSecurityError "Weak key (N bits): ..." for an
+  // RSA key under MinRsaBits.
   void GenerateSignature();
   void Sign() { GenerateSignature(); }
   // The signature object, made on first use.
@@ -83,6 +89,7 @@ class TElXMLSigner {
   TElXMLKeyInfoData* key_data_ = nullptr;
   bool include_key_ = true;
   std::u16string key_name_;
+  int min_rsa_bits_ = kDefaultMinRsaBits;
   std::unique_ptr<TElXMLSignature> signature_;
   const PrivateKey* key_material_ = nullptr;
   std::string signed_info_;

@@ -61,6 +61,7 @@ void TElXMLWSSSignatureHandler::Sign(const std::shared_ptr<TElX509Certificate>& 
   generator.SetReferences(&MutableReferences());
   generator.SetKeyData(&key_data);
   generator.SetIncludeKey(false);
+  generator.SetMinRsaBits(min_rsa_bits_);
   generator.GenerateSignature();  // finds the private key; touches no document
 
   TElXMLWSSESecurity* security = message->AddSecurity();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/crypto/x509_certificate.h"
+#include "xmlsec/signature/rsa_key_floor.h"
 #include "xmlsec/soap/soap_signature_handler.h"
 
 namespace quelvo {
@@ -46,12 +47,15 @@ class TElXMLWSSSignatureHandler : public TElXMLSOAPBaseSignatureHandler {
   // certificate embedding method"; the generator's errors ("RSA key data
   // expected." for a certificate without private key).
   void Sign(const std::shared_ptr<TElX509Certificate>& certificate, TElXMLWSSEmbedCertificateMethod mode);
+  // The least RSA key size that signs (TElXMLSigner::SetMinRsaBits).
+  void SetMinRsaBits(int bits) { min_rsa_bits_ = CheckedMinRsaBits(bits); }
 
   void Reset() override;
 
  private:
   TElXMLWSSESecurity* security_ = nullptr;
   TElXMLDOMElement* signature_element_ = nullptr;
+  int min_rsa_bits_ = kDefaultMinRsaBits;
 };
 
 }  // namespace quelvo

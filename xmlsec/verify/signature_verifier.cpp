@@ -1,9 +1,11 @@
 #include "xmlsec/verify/signature_verifier.h"
 
+#include "platform/crypto/certificate_strength.h"
 #include "platform/crypto/public_key.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/signature/x509_name_text.h"
 #include "xmlsec/verify/element_lookup.h"
 #include "xmlsec/verify/key_locator.h"
 #include "xmlsec/verify/node_set.h"
@@ -128,6 +130,10 @@ void TElXMLSignatureVerifier::VerifyValue(const TElXMLSignatureInfo& info, TElXM
     result.problems.push_back("the certificate's key is not an RSA key");
     return;
   }
+  if (int bits = RsaKeyBits(*result.certificate); bits < min_rsa_bits_) {
+    result.problems.push_back(WeakKeyReason(bits));
+    return;
+  }
   std::string signedInfo =
       CanonicalizeNodeSet({info.signedInfo, true, nullptr}, *c14n, info.canonicalization.prefixList);
   if (!VerifyRsaPkcs1(*result.certificate, *hash, signedInfo, info.signatureValue))
@@ -139,9 +145,36 @@ void TElXMLSignatureVerifier::CheckTrust(const std::vector<TElX509Certificate>& 
   if (anchors_ && !anchors_->Empty())
     result.trust = anchors_->Check(*result.certificate, others, time_);
   else if (certificate_)
-    result.trust = {true, {}};
+    result.trust = {true, {}, {}};
   else
-    result.trust = {false, "no trust anchors given"};
+    result.trust = {false, "no trust anchors given", {}};
+  CheckChainStrength(result);
+}
+
+// The signing key itself is the signature's matter (VerifyValue); here the
+// keys of the rest of the chain, and the signatures of all but the anchor,
+// which is trusted as given.
+void TElXMLSignatureVerifier::CheckChainStrength(TElXMLSignatureResult& result) const {
+  const std::vector<TElX509Certificate>& chain = result.trust.chain;
+  auto named = [](const TElX509Certificate& certificate) {
+    return "certificate \"" + Utf16ToUtf8(DistinguishedNameText(certificate.SubjectAttributes())) + "\"";
+  };
+  std::string refusal;
+  for (std::size_t i = 0; i < chain.size() && refusal.empty(); ++i) {
+    int bits = RsaKeyBits(chain[i]);
+    if (i > 0 && bits > 0 && bits < min_rsa_bits_) {
+      refusal = WeakKeyReason(bits) + " in " + named(chain[i]);
+      continue;
+    }
+    std::string hash = SignatureHashName(chain[i]);
+    if (i + 1 == chain.size() || !IsBrokenHash(hash)) continue;
+    std::string warning = named(chain[i]) + " signed with " + hash;
+    if (strict_)
+      refusal = std::move(warning);
+    else
+      result.warnings.push_back(std::move(warning));
+  }
+  if (!refusal.empty()) result.trust = {false, std::move(refusal), {}};
 }
 
 }  // namespace quelvo

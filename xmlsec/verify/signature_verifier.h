@@ -11,6 +11,7 @@
 #include "platform/crypto/x509_certificate.h"
 #include "platform/date_time.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/signature/rsa_key_floor.h"
 #include "xmlsec/verify/id_index.h"
 #include "xmlsec/verify/verification_result.h"
 
@@ -33,6 +34,14 @@ class TElXMLSignatureVerifier {
   void SetTrustAnchors(const TrustAnchors* anchors) { anchors_ = anchors; }
   // The time the certificates must be valid at (UTC); now when unset.
   void SetValidationTime(std::optional<CivilTime> time) { time_ = time; }
+  // The least RSA key size, for the signing key ("weak key (N bits)" makes
+  // the signature invalid) and for every certificate of the trusted chain
+  // (which makes it untrusted). 2048 unless lowered; EElXMLSecurityError
+  // below 1024.
+  void SetMinRsaBits(int bits) { min_rsa_bits_ = CheckedMinRsaBits(bits); }
+  // A certificate of the trusted chain signed with MD5 or SHA-1 is reported
+  // among the warnings; strict, it makes the certificate untrusted.
+  void SetStrict(bool strict) { strict_ = strict; }
 
   // Every Signature element of the XML Signature namespace, in document order.
   std::vector<TElXMLDOMElement*> Signatures() const;
@@ -43,12 +52,15 @@ class TElXMLSignatureVerifier {
   void CheckManifests(TElXMLDOMElement* signature, TElXMLSignatureResult& result);
   void VerifyValue(const TElXMLSignatureInfo& info, TElXMLSignatureResult& result);
   void CheckTrust(const std::vector<TElX509Certificate>& others, TElXMLSignatureResult& result) const;
+  void CheckChainStrength(TElXMLSignatureResult& result) const;
 
   TElXMLDOMDocument& document_;
   TElXMLIdIndex ids_;
   const TElX509Certificate* certificate_ = nullptr;
   const TrustAnchors* anchors_ = nullptr;
   std::optional<CivilTime> time_;
+  int min_rsa_bits_ = kDefaultMinRsaBits;
+  bool strict_ = false;
 };
 
 }  // namespace quelvo

@@ -56,6 +56,9 @@ struct TElXMLSignatureResult {
   std::vector<std::string> unchecked;
   std::optional<TElX509Certificate> certificate;  // the key the value was checked with
   CertificateTrust trust;  // of that certificate, apart from the signature's validity
+  // What the verdict reports without refusing: certificates of the chain
+  // signed with a broken hash ("certificate \"CN=...\" signed with SHA-1").
+  std::vector<std::string> warnings;
 
   // True when the signature is valid and one of its references covers `node`.
   bool Covers(const TElXMLDOMNode* node) const;

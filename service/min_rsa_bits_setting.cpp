@@ -1,0 +1,20 @@
+#include "service/min_rsa_bits_setting.h"
+
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/size_setting.h"
+#include "xmlsec/signature/rsa_key_floor.h"
+
+namespace quelvo {
+
+int MinRsaBitsSetting() {
+  constexpr const char* kName = "QUELVO_MIN_RSA_BITS";
+  std::uint64_t bits = SizeSetting(kName, kDefaultMinRsaBits);
+  if (bits < kLowestMinRsaBits || bits > 65536)
+    throw Exception(std::string(kName) + " must be a number of bits from " + std::to_string(kLowestMinRsaBits) +
+                    " to 65536, not " + std::to_string(bits));
+  return static_cast<int>(bits);
+}
+
+}  // namespace quelvo
