@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kUsage[] =
     "--pfx FILE (--password PASS | --password-file FILE|-) [--allow-other-rut] [--one-line] [--report FILE] "
-    "[--upload-encoding] DOC";
+    "[--upload-encoding] [--min-rsa-bits N] DOC";
 
 // Written beside `path` and renamed, so a report is whole or not there.
 void WriteReport(const std::string& path, const std::string& json) {
@@ -42,7 +42,9 @@ int Run(const Arguments& args) {
   TX509Certificate cert;
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
-  TSignedEnvelope signed_ = TCFEEnvelopeSigner(cert).Sign(ReadXmlBytes(document, DecodingOf(args)), options);
+  TCFEEnvelopeSigner signer(cert);
+  signer.Signer().MinRsaBits = MinRsaBitsOf(args);
+  TSignedEnvelope signed_ = signer.Sign(ReadXmlBytes(document, DecodingOf(args)), options);
 
   if (std::optional<std::string> report = args.Value("--report")) WriteReport(*report, CFEReportJson(signed_.Report()));
   char last = '\n';
@@ -61,7 +63,7 @@ const Registrar registrar({"sign-envelope", kUsage,
                            kSigningKeyOptions + std::vector<OptionSpec>{{"--allow-other-rut", nullptr},
                                                                         {"--one-line", nullptr},
                                                                         {"--report", "FILE"},
-                                                                        kUploadEncodingOption},
+                                                                        kUploadEncodingOption, kMinRsaBitsOption},
                            Run});
 
 }  // namespace

@@ -66,6 +66,8 @@ int Run(const Arguments& args) {
     options.anchors = &anchors;
     options.certificate = certificate ? &*certificate : nullptr;
     options.time = time;
+    options.minRsaBits = MinRsaBitsOf(args);
+    options.strict = args.Has("--strict");
     bool allValid = true;
     for (const TCFEVerification& cfe : VerifyEnvelopeCFE(ReadXmlBytes(file, DecodingOf(args)), options)) {
       std::puts(DescribeVerification(cfe).c_str());

@@ -72,6 +72,10 @@ class TCFEEnvelopeSigner {
   // EEnvelopeError naming the cover or the CFE (index, Serie, Nro) at fault.
   TSignedEnvelope Sign(std::string bytes, const TEnvelopeSignOptions& options) const;
 
+  // The signer every CFE is signed with, for its choices (the least RSA key
+  // size, the algorithms) before Sign; its certificate is already assigned.
+  TX509Signer& Signer() { return signer_; }
+
   // The time of the "TmstFirma" stamps, in UTC (one for the whole envelope).
   std::function<CivilTime()> UtcClock = NowUtc;
 

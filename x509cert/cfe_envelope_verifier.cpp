@@ -88,7 +88,10 @@ TCFEVerification VerifyUnit(const TEnvelopeFrame& frame, std::size_t i, const TE
   verifier.SetTrustAnchors(options.anchors);
   verifier.SetCertificate(options.certificate);
   verifier.SetValidationTime(options.time);
+  verifier.SetMinRsaBits(options.minRsaBits);
+  verifier.SetStrict(options.strict);
   TElXMLSignatureResult result = verifier.Verify(signature);
+  verification.warnings = result.warnings;
   if (!result.valid) verification.problem = Join(result.problems);
   else if (!result.trust.trusted) verification.problem = "untrusted certificate: " + result.trust.reason;
   verification.valid = verification.problem.empty();
@@ -107,8 +110,10 @@ std::vector<TCFEVerification> VerifyEnvelopeCFE(std::string bytes, const TEnvelo
 }
 
 std::string DescribeVerification(const TCFEVerification& v) {
-  return DescribeCFE(v.index, TCFEIdentity{v.tipo, v.serie, v.nro}) +
-         (v.valid ? ": valid" : ": invalid: " + v.problem);
+  std::string line = DescribeCFE(v.index, TCFEIdentity{v.tipo, v.serie, v.nro}) +
+                     (v.valid ? ": valid" : ": invalid: " + v.problem);
+  for (const std::string& warning : v.warnings) line += "; " + warning;
+  return line;
 }
 
 }  // namespace quelvo

@@ -12,6 +12,7 @@
 #include "platform/crypto/x509_certificate.h"
 #include "platform/date_time.h"
 #include "x509cert/cfe_envelope_errors.h"
+#include "xmlsec/signature/rsa_key_floor.h"
 
 namespace quelvo {
 
@@ -20,6 +21,7 @@ struct TCFEVerification {
   std::optional<std::string> tipo, serie, nro;
   bool valid = false;
   std::string problem;  // why not valid; empty when valid
+  std::vector<std::string> warnings;  // e.g. a chain certificate signed with SHA-1
 };
 
 struct TEnvelopeVerifyOptions {
@@ -30,6 +32,8 @@ struct TEnvelopeVerifyOptions {
   const TElX509Certificate* certificate = nullptr;
   std::optional<CivilTime> time;  // when the certificates must be valid; now when unset
   unsigned threads = 0;           // 0: one per core
+  int minRsaBits = kDefaultMinRsaBits;  // weaker RSA keys make a CFE invalid
+  bool strict = false;                  // chain certificates signed with SHA-1 or MD5 untrusted
 };
 
 // One result per CFE in document order. A CFE without a signature, one
@@ -38,7 +42,8 @@ struct TEnvelopeVerifyOptions {
 // envelope or a CFE that does not parse.
 std::vector<TCFEVerification> VerifyEnvelopeCFE(std::string bytes, const TEnvelopeVerifyOptions& options);
 
-// "CFE 2 (Serie A, Nro 502): valid" or "...: invalid: reason".
+// "CFE 2 (Serie A, Nro 502): valid" or "...: invalid: reason", followed by
+// "; warning" for each warning.
 std::string DescribeVerification(const TCFEVerification& verification);
 
 }  // namespace quelvo

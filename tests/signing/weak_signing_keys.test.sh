@@ -6,6 +6,7 @@ set -euo pipefail
 source "$QUELVO_SOURCE_DIR/tests/script-prelude.sh"
 
 printf '<CFE xmlns="http://cfe.dgi.gub.uy"><eTck><Dato>1</Dato></eTck></CFE>' >"$work/doc.xml"
+printf '<EnvioCFE xmlns="http://cfe.dgi.gub.uy"><Caratula><RUCEmisor>210000000019</RUCEmisor><CantCFE/></Caratula><CFE><eTck><Dato>1</Dato></eTck></CFE></EnvioCFE>' >"$work/envelope.xml"
 printf '<soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/"><soapenv:Body><a>1</a></soapenv:Body></soapenv:Envelope>' >"$work/soap.xml"
 
 # run EXIT COMMAND PFX [OPTIONS...] FILE: exit status, and on failure the
@@ -17,9 +18,10 @@ run() {
   [ "$rc" = "$want" ] || fail "$command $pfx $*: exit $rc, expected $want: $(cat "$work/err")"
 }
 
-for command in sign sign-cfe sign-dgi sign-soap; do
+for command in sign sign-cfe sign-dgi sign-soap sign-envelope; do
   doc=$work/doc.xml
   [ "$command" = sign-soap ] && doc=$work/soap.xml
+  [ "$command" = sign-envelope ] && doc=$work/envelope.xml
   run 2 "$command" weak512.p12 "$doc"
   expect_eq "$command 512 bits" "$(cat "$work/err")" "Weak key (512 bits): signing takes an RSA key of at least 2048 bits"
   [ -s "$work/out" ] && fail "$command wrote output for a weak key"
@@ -37,6 +39,14 @@ cp "$work/out" "$work/signed.xml"
   fail "verify --min-rsa-bits 1024: $(cat "$work/verdict")"
 rc=0; "$tool" verify --trusted-pem "$certs/ca.pem" "$work/signed.xml" >"$work/verdict" || rc=$?
 expect_eq "verify of a 1024-bit signature" "$rc $(head -1 "$work/verdict" | cut -d';' -f1)" "1 Signature 1: invalid: weak key (1024 bits)"
+
+# The same for each CFE of an envelope.
+run 0 sign-envelope weak1024.p12 --min-rsa-bits 1024 --allow-other-rut "$work/envelope.xml"
+cp "$work/out" "$work/envelope.signed.xml"
+"$tool" verify --per-cfe --trusted-pem "$certs/ca.pem" --min-rsa-bits 1024 "$work/envelope.signed.xml" >"$work/verdict" ||
+  fail "verify --per-cfe --min-rsa-bits 1024: $(cat "$work/verdict")"
+rc=0; "$tool" verify --per-cfe --trusted-pem "$certs/ca.pem" "$work/envelope.signed.xml" >"$work/verdict" || rc=$?
+expect_eq "verify --per-cfe of a 1024-bit signature" "$rc $(cat "$work/verdict")" "1 CFE 1: invalid: weak key (1024 bits)"
 
 # The floor never goes under 1024 bits, and takes only numbers.
 run 2 sign signer.p12 --min-rsa-bits 512 "$work/doc.xml"
