@@ -61,7 +61,7 @@ TEST(EncryptComplemento, EncryptsTheFirstComplementAndFlattensTheRest) {
   std::string out = Utf16ToUtf8(signer.Encrypt_Complemento(doc, FixturePath("signer-cert.pem")));
   std::string again = Utf16ToUtf8(signer.Encrypt_Complemento(doc, FixturePath("signer-cert.pem")));
 
-  EXPECT_TRUE(out.starts_with("<CFE xmlns=\"http://cfe.dgi.gub.uy\"><Emisor a=\"x&#x9;y\">Compañía  Ñandú</Emisor>"
+  EXPECT_TRUE(out.starts_with("<CFE xmlns=\"http://cfe.dgi.gub.uy\"><Emisor a=\"x y\">Compañía  Ñandú</Emisor>"
                               "<EncryptedData Type=\"http://www.w3.org/2001/04/xmlenc#Element\"")) << out;
   EXPECT_TRUE(out.ends_with("</EncryptedData><Compl_Fiscal_Data>second</Compl_Fiscal_Data></CFE>")) << out;
   EXPECT_EQ(out.find_first_of("\t\r\n"), std::string::npos);

@@ -42,6 +42,8 @@ TEST(XmlDocument, ParseErrorsCarryReasonAndLine) {
       {u"<a>\n\n<b x='1' x='2'/></a>", "Duplicate attribute.", 3},
       {u"<a><p:b/></a>", "Reference to undeclared namespace prefix: 'p'.", 1},
       {u"<a>&nbsp;</a>", "Reference to undefined entity 'nbsp'.", 1},
+      {u"<!DOCTYPE a [<!ENTITY w SYSTEM \"world.txt\">]>\n<a>&w;</a>",
+       "Reference to external entity 'w' (\"world.txt\"): external entities are never read.", 2},
       {u"<a>\n<b>", "The following tags were not closed: a, b.", 3},
       {u"<a/><b/>", "Only one top level element is allowed in an XML document.", 1},
       {u"text", "Invalid at the top level of the document.", 1},

@@ -4,9 +4,6 @@
 // against the xmllint command itself) and the JDK's canonicalizers.
 //
 // Known differences, kept out of the generated documents on purpose:
-// - The engine reads attribute values without normalising them, so a
-//   literal TAB, LF or CR in a value would come out as a character
-//   reference where the others write a space; values hold none.
 // - libxml2 writes namespace declaration values without escaping "&", "<"
 //   or '"'; generated namespace URIs hold none of them.
 // - Attributes are ordered by UTF-16 code units, the others use code

@@ -27,6 +27,7 @@ const std::vector<std::string> kReferences = {
 const std::vector<std::string> kTextBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r", "\r\r\n", " \n "};
 const std::vector<std::string> kTagBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r"};
 const std::vector<std::string> kPiBlanks = {" ", "   ", "\t", " \n\t"};
+const std::vector<std::string> kValueBlanks = {" ", "  ", "\t", "\n", "\r\n", "\r"};
 const std::vector<std::string> kRelativeBases = {"sub/", "../up/", "x/..", "file.xml", "./d/", "http://h.example/r/"};
 const std::vector<std::string> kCDataPieces = {
     "<", "&", ">", "]", "]]", "\"", "'", "\r\n", "\r", "\n", "\t", "caf\xC3\xA9", "\xF0\x9F\x98\x80", "a<b>&c"};
@@ -82,6 +83,8 @@ class Generator {
     }
     // Replacement text with markup reads as content (text references only).
     if (richer_) {
+      // Tokenized types: values read with their spaces collapsed.
+      d += "<!ATTLIST y k NMTOKENS #IMPLIED>\n<!ATTLIST z tk NMTOKENS \"  t1   t2 \">\n";
       d += "<!ENTITY mk \"<em k='1'>m&amp;n<x/>&ent0;</em>\">\n";
       markup_entities_.push_back("&mk;");
     }
@@ -138,7 +141,7 @@ class Generator {
       } else if (kind < 8 && !entities_.empty()) {
         v += Pick(entities_);
       } else {
-        v += " ";
+        v += richer_ ? Pick(kValueBlanks) : " ";
       }
     }
     std::string escaped;

@@ -21,11 +21,11 @@ struct RandomXmlDocument {
 // xml:lang and xml:space, entity and character references (astral ones too),
 // an internal subset with entities and attribute defaults, CR LF and lone CR,
 // comments and instructions inside and around the document element, CDATA,
-// and whitespace in every place the grammar allows it. Attribute values never
-// hold a literal TAB, LF or CR (the engine does not normalise them on reading).
+// and whitespace in every place the grammar allows it.
 // `richer` adds an entity whose replacement text holds markup,
-// instructions with several blanks after the target, and xml:id and xml:foo
-// attributes; without it the same
+// instructions with several blanks after the target, xml:id and xml:foo
+// attributes, literal tabs and line breaks in attribute values and
+// attributes of tokenized types; without it the same
 // seed gives the same documents as before these were added.
 RandomXmlDocument GenerateRandomXmlDocument(std::mt19937& rng, bool richer = false);
 

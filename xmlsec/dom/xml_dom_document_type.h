@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "xmlsec/dom/xml_dom_node.h"
@@ -60,6 +61,9 @@ struct TElXMLInternalEntity {
   mutable std::size_t expandedLength = 0;
   // The expansion holds markup ("<"), so it reads as content, not text.
   mutable bool holdsMarkup = false;
+  // The first entity the expansion refers to that is not an internal one
+  // (external or undeclared), which nothing can expand; empty when none.
+  mutable std::u16string outsideReference{};
   mutable bool expanded = false;
 };
 
@@ -99,6 +103,12 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   // Characters the defaults for `element` add to it when written, their
   // references expanded (saturating).
   std::size_t DefaultCharactersFor(std::u16string_view element) const;
+  // Whether the first declaration of `attribute` for elements named
+  // `element` gives it a type other than CDATA (ID, NMTOKENS, an
+  // enumeration, ...), whose values are read with spaces collapsed.
+  bool IsTokenizedAttribute(std::u16string_view element, std::u16string_view attribute) const;
+  bool HasTokenizedAttributes() const { return !fTokenized.empty(); }
+  void MarkTokenizedAttribute(std::u16string_view element, std::u16string_view attribute);
 
  private:
   TElXMLDOMDocumentType() : TElXMLDOMContainerNode(ntDocumentType) {}
@@ -116,6 +126,8 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
     mutable bool counted = false;
   };
   std::unordered_map<std::u16string, ElementDefaults, TElXMLTextHash, TElXMLTextEqual> fDefAttrIndex;
+  // Element name, NUL, attribute name, of each tokenized attribute.
+  std::unordered_set<std::u16string, TElXMLTextHash, TElXMLTextEqual> fTokenized;
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;

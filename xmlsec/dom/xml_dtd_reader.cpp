@@ -1,5 +1,7 @@
 #include "xmlsec/dom/xml_dtd_reader.h"
 
+#include "xmlsec/dom/xml_attribute_values.h"
+
 #include <unordered_set>
 
 #include "platform/unicode.h"
@@ -121,22 +123,31 @@ bool TElXMLDTDReader::ReadAttributeList() {
     if (AtWord(u">")) return true;
     std::u16string attribute;
     if (!ReadName(attribute) || !SkipBlanks()) return false;
+    bool tokenized = true;  // an enumeration, or any type but CDATA
     if (i_ < s_.size() && s_[i_] == u'(') {
       if (!SkipPast(u")")) return false;
     } else {
       std::u16string type;
       if (!ReadName(type)) return false;
+      tokenized = type != u"CDATA";
       if (type == u"NOTATION") {
         SkipBlanks();
         if (!AtWord(u"(") || !SkipPast(u")")) return false;
       }
     }
+    // The first declaration of an attribute binds.
+    bool first = declared_.insert(element + u'\0' + attribute).second;
+    if (first && tokenized) doctype_.MarkTokenizedAttribute(element, attribute);
+    tokenized = doctype_.IsTokenizedAttribute(element, attribute);
     if (!SkipBlanks()) return false;
     if (AtWord(u"#REQUIRED") || AtWord(u"#IMPLIED")) continue;
     if (AtWord(u"#FIXED") && !SkipBlanks()) return false;
     std::u16string value;
     if (!ReadLiteral(value)) return false;
-    doctype_.fDefAttrs.push_back({element, attribute, Expand(value)});
+    // A default is normalised as a value written in a start tag would be.
+    std::u16string normalised = Expand(WhitespaceAsSpaces(value));
+    if (tokenized) normalised = CollapseSpaces(normalised);
+    doctype_.fDefAttrs.push_back({element, attribute, std::move(normalised)});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "xmlsec/dom/xml_dom_document_type.h"
 
@@ -35,6 +36,7 @@ class TElXMLDTDReader {
   TElXMLArena& arena_;
   std::u16string_view s_;
   std::size_t i_ = 0;
+  std::unordered_set<std::u16string> declared_;  // element NUL attribute
 };
 
 }  // namespace quelvo

@@ -19,6 +19,15 @@ bool IsPredefinedEntity(std::u16string_view name) {
   return name == u"amp" || name == u"lt" || name == u"gt" || name == u"apos" || name == u"quot";
 }
 
+// What stands between "&" and ";" is a name, so the two made a reference.
+bool IsReferenceName(std::u16string_view text) {
+  if (text.empty()) return false;
+  for (char16_t c : text)
+    if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'&' || c == u'<' || c == u'"' || c == u'\'')
+      return false;
+  return true;
+}
+
 }  // namespace
 
 const std::u16string* TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
@@ -40,6 +49,7 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
     std::size_t pos = 0;
     std::size_t length = 0;
     bool markup = false;
+    std::u16string_view outside{};
   };
   std::vector<Step> stack{{found->second}};
   std::unordered_set<std::size_t> open{found->second};
@@ -65,12 +75,14 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
         step.length = SaturatingAdd(step.length, 1);
         bool known = !ref.empty() && (ref[0] == u'#' || IsPredefinedEntity(ref));
         if (!known) {
+          if (step.outside.empty() && IsReferenceName(ref)) step.outside = ref;
           ++step.pos;
           continue;
         }
       } else if (const TElXMLInternalEntity& inner = fIntEnts[target->second]; inner.expanded) {
         step.length = SaturatingAdd(step.length, inner.expandedLength);
         step.markup = step.markup || inner.holdsMarkup;
+        if (step.outside.empty()) step.outside = inner.outsideReference;
       } else if (open.count(target->second)) {
         // A recursive entity never ends: everything open expands without bound.
         for (const Step& s : stack) {
@@ -91,6 +103,7 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
     const TElXMLInternalEntity& done = fIntEnts[step.entity];
     done.expandedLength = step.length;
     done.holdsMarkup = step.markup;
+    done.outsideReference = step.outside;
     done.expanded = true;
     open.erase(step.entity);
     stack.pop_back();

@@ -93,6 +93,9 @@ Wording WordingOf(TElXMLParseError error) {
     case E::kReferenceSemicolon: return {"got unexpected string instead of ';'", "Expecting ';'."};
     case E::kUndefinedEntity:
       return {"TElXMLDOMEntityReference: undefined entity [%1]", "Reference to undefined entity '%1'."};
+    case E::kExternalEntity:
+      return {"TElXMLDOMEntityReference: entity [%1] is external (\"%2\"); external entities are never read",
+              "Reference to external entity '%1' (\"%2\"): external entities are never read."};
     case E::kExpansionLimit: return {"Entity expansion exceeds the limit", "Entity expansion exceeds the limit."};
     case E::kDefaultsLimit: return {"Attribute defaults exceed the limit", "Attribute defaults exceed the limit."};
     case E::kMisplacedDeclaration: return {"you can't use \"<?xml\" here", "Invalid xml declaration."};

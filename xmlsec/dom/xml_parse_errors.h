@@ -50,6 +50,7 @@ enum class TElXMLParseError {
   kEntityNameStart,
   kReferenceSemicolon,
   kUndefinedEntity,  // the name
+  kExternalEntity,  // the name, its system identifier
   kExpansionLimit,
   kDefaultsLimit,
   kMisplacedDeclaration,

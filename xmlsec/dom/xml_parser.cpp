@@ -5,8 +5,10 @@
 
 #include "platform/unicode.h"
 #include "xmlsec/codec/xml_codec.h"
+#include "xmlsec/dom/xml_attribute_values.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_dtd_reader.h"
+#include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -539,7 +541,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
     if (!run.empty()) {
       CheckCharacters(run);
       auto* text = arena_.New<TElXMLDOMText>();
-      text->fNodeValue = arena_.Store(run);
+      text->fNodeValue = HasLiteralWhitespace(run) ? arena_.Store(WhitespaceAsSpaces(run)) : arena_.Store(run);
       TElXMLDOMTree::AppendFast(attr, text);
     }
     if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
@@ -549,6 +551,17 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
     }
     if (Current() == u'<') Fail(TElXMLParseError::kAttributeLessThan);
     ReadReference(attr);
+  }
+  if (doctype_ && doctype_->HasTokenizedAttributes() && doctype_->IsTokenizedAttribute(element->TagName(), name->qualified)) {
+    // The value as one text, its spaces collapsed; references are resolved
+    // first, so a space one gives counts too.
+    std::u16string collapsed = CollapseSpaces(attr->NodeValue());
+    attr->fFirstChild = nullptr;
+    if (!collapsed.empty()) {
+      auto* text = arena_.New<TElXMLDOMText>();
+      text->fNodeValue = arena_.Store(collapsed);
+      TElXMLDOMTree::AppendFast(attr, text);
+    }
   }
   if (name->prefix == u"xmlns" && !name->local.empty() && !attr->fFirstChild) Fail(TElXMLParseError::kEmptyPrefixBinding);
 
@@ -617,9 +630,7 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     name = value = std::u16string(ReadName());
   }
   if (in.AtEnd() || Current() != u';') Fail(TElXMLParseError::kReferenceSemicolon);
-  if (name[0] != u'#' && !doctype_ && name != u"amp" && name != u"lt" && name != u"gt" && name != u"quot" &&
-      name != u"apos")
-    Fail(TElXMLParseError::kUndefinedEntity, name);
+  if (name[0] != u'#' && !PredefinedEntityCharacter(name)) RefuseUnexpandable(name);
   in.Advance();
   if (name[0] != u'#' && ChargeExpansion(name) && parent->NodeType() == ntElement) {
     BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
@@ -628,6 +639,20 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.Store(value));
   TElXMLDOMTree::AppendFast(parent, ref);
   if (recording) RecordLeaf(ref, begin);
+}
+
+// An entity that is not internal cannot be carried: an external one is
+// never read (nothing is fetched), an undeclared one has no text at all.
+// Either would be dropped silently from what is signed, so the document is
+// refused, as it is for an internal entity that refers to one.
+void TElXMLParser::RefuseUnexpandable(std::u16string_view name) {
+  const TElXMLInternalEntity* entity = doctype_ ? doctype_->ExpandInternalEntity(name) : nullptr;
+  if (entity && entity->outsideReference.empty()) return;
+  std::u16string_view missing = entity ? std::u16string_view(entity->outsideReference) : name;
+  if (doctype_)
+    for (const TElXMLDOMEntity* declared : doctype_->Entities())
+      if (declared->Name() == missing) Fail(TElXMLParseError::kExternalEntity, missing, declared->SystemID());
+  Fail(TElXMLParseError::kUndefinedEntity, missing);
 }
 
 void TElXMLParser::ChargeDefaults(std::u16string_view element) {

@@ -108,6 +108,8 @@ class TElXMLParser {
   // Counts a reference's expansion against the budget; true when the
   // replacement text holds markup and is to be read as content.
   bool ChargeExpansion(std::u16string_view name);
+  // Fails unless `name` is an internal entity whose expansion needs no other.
+  void RefuseUnexpandable(std::u16string_view name);
   // Counts the declared attribute defaults that writing the element adds.
   void ChargeDefaults(std::u16string_view element);
   void BeginEntity(TElXMLDOMElement* parent, std::u16string_view name);

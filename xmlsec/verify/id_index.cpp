@@ -1,5 +1,6 @@
 #include "xmlsec/verify/id_index.h"
 
+#include "xmlsec/dom/xml_attribute_values.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/soap/wsu_id.h"
 
@@ -7,17 +8,7 @@ namespace quelvo {
 namespace {
 
 // xml:id is an ID whatever the document type says, so its value is read
-// with leading and trailing spaces dropped and inner runs made one.
-std::u16string CollapseSpaces(const std::u16string& value) {
-  std::u16string collapsed;
-  for (char16_t ch : value) {
-    if (ch == u' ' && (collapsed.empty() || collapsed.back() == u' ')) continue;
-    collapsed.push_back(ch);
-  }
-  if (!collapsed.empty() && collapsed.back() == u' ') collapsed.pop_back();
-  return collapsed;
-}
-
+// with its spaces collapsed (CollapseSpaces).
 bool IsXmlId(const TElXMLDOMAttr& attr) {
   return attr.LocalName() == u"id" && attr.NamespaceURI() == kXmlNamespaceURI;
 }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/unicode.h"
+#include "xmlsec/dom/xml_attribute_values.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/xml_errors.h"
@@ -572,8 +573,11 @@ std::u16string TElXMLNodeWriter::Resolve(std::u16string_view text) const {
 
 // The replacement text of an internal entity, as the character data it
 // stands for: its references resolved, then escaped like any other text.
+// In an attribute value its white space is read as spaces, as the value's
+// own is.
 void TElXMLNodeWriter::WriteReplacementText(std::u16string_view text, const TElXMLEscapeMode& mode) {
-  AppendEscaped(out_.Text(), Resolve(text), mode);
+  std::u16string resolved = Resolve(text);
+  AppendEscaped(out_.Text(), mode.attribute ? WhitespaceAsSpaces(resolved) : resolved, mode);
 }
 
 }  // namespace quelvo

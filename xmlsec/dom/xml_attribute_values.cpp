@@ -1,0 +1,50 @@
+#include "xmlsec/dom/xml_attribute_values.h"
+
+#include "xmlsec/dom/xml_dom_document_type.h"
+
+namespace quelvo {
+namespace {
+
+bool IsLiteralWhitespace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+
+std::u16string TokenizedKey(std::u16string_view element, std::u16string_view attribute) {
+  std::u16string key(element);
+  key.push_back(u'\0');
+  return key.append(attribute);
+}
+
+}  // namespace
+
+bool HasLiteralWhitespace(std::u16string_view text) {
+  for (char16_t c : text)
+    if (IsLiteralWhitespace(c)) return true;
+  return false;
+}
+
+std::u16string WhitespaceAsSpaces(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (IsLiteralWhitespace(c)) c = u' ';
+  return out;
+}
+
+std::u16string CollapseSpaces(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c == u' ' && (out.empty() || out.back() == u' ')) continue;
+    out.push_back(c);
+  }
+  if (!out.empty() && out.back() == u' ') out.pop_back();
+  return out;
+}
+
+bool TElXMLDOMDocumentType::IsTokenizedAttribute(std::u16string_view element, std::u16string_view attribute) const {
+  return !fTokenized.empty() && fTokenized.count(TokenizedKey(element, attribute)) != 0;
+}
+
+void TElXMLDOMDocumentType::MarkTokenizedAttribute(std::u16string_view element, std::u16string_view attribute) {
+  fTokenized.insert(TokenizedKey(element, attribute));
+}
+
+}  // namespace quelvo

@@ -1,0 +1,19 @@
+// Attribute-value normalisation (XML 1.0, section 3.3.3): a literal tab,
+// line feed or carriage return in a value is read as a space (a character
+// reference stays the character it names), and the value of an attribute
+// declared with a type other than CDATA has its spaces collapsed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelvo {
+
+bool HasLiteralWhitespace(std::u16string_view text);
+// `text` with each tab, line feed and carriage return made a space.
+std::u16string WhitespaceAsSpaces(std::u16string_view text);
+// `text` without leading and trailing spaces, each inner run of spaces made
+// one (only U+0020: a tab that came from a reference stays).
+std::u16string CollapseSpaces(std::u16string_view text);
+
+}  // namespace quelvo
