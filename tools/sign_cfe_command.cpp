@@ -3,6 +3,7 @@
 // UTF-8 with a final newline.
 #include <stdexcept>
 
+#include "tools/algorithm_option.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_signer.h"
@@ -11,10 +12,13 @@
 namespace quelvo::tool {
 namespace {
 
-constexpr char kUsage[] = "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] [--min-rsa-bits N] DOC";
+constexpr char kUsage[] =
+    "--pfx FILE (--password PASS | --password-file FILE|-) [--upload-encoding] [--min-rsa-bits N] "
+    "[--algorithm rsa-sha1|rsa-sha256|rsa-sha384|rsa-sha512] DOC";
 
 int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXMLDocument&)) {
   const SigningKey key = SigningKeyOf(args);
+  const TElXMLSignatureAlgorithm algorithm = AlgorithmOf(args);
   const std::string document = args.Operand("DOC");
 
   TX509Certificate cert;
@@ -23,6 +27,7 @@ int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXM
   TX509Signer signer;
   signer.MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
+  ApplyAlgorithm(algorithm, signer);
 
   TXMLDocument xml;
   ReadDocumentLines(xml, document, DecodingOf(args));
@@ -39,10 +44,10 @@ int RunSignDgi(const Arguments& args) { return SignWith(args, &TX509Signer::Sign
 const Registrar sign_cfe({"sign-cfe", kUsage,
                           "Signs a CFE or the last CFE of a submission envelope for the tax authority "
                           "(SignXmlEFact), stamping TmstFirma, and writes one line of UTF-8.",
-                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption}, RunSignCfe});
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption, kAlgorithmOption}, RunSignCfe});
 const Registrar sign_dgi({"sign-dgi", kUsage,
                           "Flattens DOC and signs its root (SignXmlDGI); writes the canonical form in UTF-8.",
-                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption}, RunSignDgi});
+                          kSigningKeyOptions + std::vector<OptionSpec>{kUploadEncodingOption, kMinRsaBitsOption, kAlgorithmOption}, RunSignDgi});
 
 }  // namespace
 }  // namespace quelvo::tool

@@ -2,6 +2,7 @@
 // the stream form of SignXml) and writes the signed text in UTF-8.
 #include <stdexcept>
 
+#include "tools/algorithm_option.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/x509_certificate.h"
@@ -13,6 +14,7 @@ namespace {
 
 int Run(const Arguments& args) {
   const SigningKey key = SigningKeyOf(args);
+  const TElXMLSignatureAlgorithm algorithm = AlgorithmOf(args);
   const std::string form = args.Value("--form").value_or("component");
   if (form != "component" && form != "stream") args.Fail("--form is component or stream");
   const std::string document = args.Operand("DOC");
@@ -24,6 +26,7 @@ int Run(const Arguments& args) {
   signer.MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
   signer.SetAddX509Certificate(true);
+  ApplyAlgorithm(algorithm, signer);
   std::u16string signed_text;
   if (form == "stream") {
     // The stream form's own default is ISO-8859-1; the mark overrides it.
@@ -41,9 +44,10 @@ int Run(const Arguments& args) {
 
 const Registrar registrar({"sign",
                            "--pfx FILE (--password PASS | --password-file FILE|-) [--form component|stream] "
-                           "[--upload-encoding] [--min-rsa-bits N] DOC",
+                           "[--upload-encoding] [--min-rsa-bits N] [--algorithm rsa-sha1|rsa-sha256|rsa-sha384|rsa-sha512] DOC",
                            "Signs DOC with an enveloped signature as the service's Firmar does and writes it in UTF-8.",
-                           kSigningKeyOptions + std::vector<OptionSpec>{{"--form", "component|stream"}, kUploadEncodingOption, kMinRsaBitsOption},
+                           kSigningKeyOptions + std::vector<OptionSpec>{{"--form", "component|stream"}, kUploadEncodingOption, kMinRsaBitsOption,
+                                                                  kAlgorithmOption},
                            Run});
 
 }  // namespace

@@ -13,23 +13,6 @@
 namespace quelvo {
 namespace {
 
-// The formatting hook breaks long base64 values into lines; the one-line
-// result carries them unbroken (nothing of the signature's own text is
-// covered by its digests).
-void UnwrapBase64(TElXMLDOMElement* signature) {
-  if (!signature) return;
-  TElXMLDOMTree::Walk(
-      signature,
-      [](TElXMLDOMNode* node) {
-        if (node->NodeType() == ntText) {
-          std::u16string value = node->NodeValue();
-          if (value.find(u'\n') != std::u16string::npos) node->SetNodeValue(RemoveTabsAndLineBreaks(value));
-        }
-        return node->NodeType() == ntElement;
-      },
-      [](TElXMLDOMNode*) {});
-}
-
 // Hands the signed text back to the caller's component.
 void ReloadComponent(TXMLDocument& xml, const std::u16string& text) {
   xml.SetActive(false);
@@ -79,6 +62,11 @@ TElXMLDOMElement* TX509Signer::FindCFENode(const TElXMLDOMDocument& document) {
 
 TElXMLDOMElement* TX509Signer::SignCFEElement(TElXMLDOMElement* node) const {
   std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
+  // A CFE's signature carries base64 values unbroken, so they are never
+  // broken into lines: a DigestValue is part of the signed SignedInfo, and
+  // one longer than 64 characters (SHA-512) joined again after signing no
+  // longer matched the signature value.
+  generator->OnFormatText = nullptr;
   TElXMLReferenceList references;
   PrepareDocumentReference(*generator, references, node);
   // Writing the key information brings the key data up to date, so each
@@ -88,9 +76,7 @@ TElXMLDOMElement* TX509Signer::SignCFEElement(TElXMLDOMElement* node) const {
   generator->GenerateSignature();
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(node);
-  TElXMLDOMElement* signature = generator->Signature().XMLElement();
-  UnwrapBase64(signature);
-  return signature;
+  return generator->Signature().XMLElement();
 }
 
 std::u16string TX509Signer::SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,

@@ -67,6 +67,8 @@ std::u16string TX509Signer::SignSoap(TXMLDocument& xml) {
   FSOAPMessage.LoadFromXML(&FXMLDocument);
   auto owned = std::make_unique<TElXMLWSSSignatureHandler>();
   TElXMLWSSSignatureHandler& handler = *owned;
+  handler.SetDigestMethod(DigestMethod);
+  handler.SetRsaSignatureMethod(SignatureMethod);
   handler.SetMinRsaBits(MinRsaBits);
   FSOAPMessage.AddSignature(std::move(owned));
   TElXMLSOAPBody* body = FSOAPMessage.Envelope()->Body();

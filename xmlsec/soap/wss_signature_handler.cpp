@@ -15,13 +15,14 @@
 namespace quelvo {
 namespace {
 
-// The signature method for the certificate's key: RSA-SHA1 for RSA keys
-// (also those marked for PSS or OAEP), DSA-SHA1 for DSA keys.
-std::optional<TElXMLSignatureMethod> MethodForKey(const TElX509Certificate& certificate) {
+// The signature method for the certificate's key: the handler's RSA method
+// for RSA keys (also those marked for PSS or OAEP), DSA-SHA1 for DSA keys.
+std::optional<TElXMLSignatureMethod> MethodForKey(const TElX509Certificate& certificate,
+                                                  TElXMLSignatureMethod rsaMethod) {
   const std::string& algorithm = certificate.PublicKeyAlgorithm();
   if (algorithm == "1.2.840.113549.1.1.1" || algorithm == "1.2.840.113549.1.1.10" ||
       algorithm == "1.2.840.113549.1.1.7")
-    return xsmRSA_SHA1;
+    return rsaMethod;
   if (algorithm == "1.2.840.10040.4.1") return xsmDSS;
   return std::nullopt;
 }
@@ -45,7 +46,7 @@ void TElXMLWSSSignatureHandler::Sign(const std::shared_ptr<TElX509Certificate>& 
   // successful signature.
   if (Calculated()) throw EElXMLSOAPSecurityError("Cannot sign (signature already calculated)");
   if (References().Count() == 0) throw EElXMLSOAPSecurityError("Nothing to sign");
-  std::optional<TElXMLSignatureMethod> method = MethodForKey(*certificate);
+  std::optional<TElXMLSignatureMethod> method = MethodForKey(*certificate, rsa_method_);
   if (!method) throw EElXMLSOAPSecurityError("Unsupported certificate public key algorithm");
   if (mode != wecInBinarySecurityToken) throw EElXMLSOAPSecurityError("Unsupported certificate embedding method");
 

@@ -38,7 +38,7 @@ class TElXMLWSSSignatureHandler : public TElXMLSOAPBaseSignatureHandler {
   // Adds a new Security block to the message's header (making the header
   // when there is none), the certificate as a binary security token in it,
   // and after the token an XML signature (exclusive canonicalisation, the
-  // key's RSA-SHA1 method) over the references whose key information is a
+  // RSA signature method set below, RSA-SHA1 by default) over the references whose key information is a
   // reference to the token. Everything that can be checked beforehand is
   // checked before the document changes. EElXMLSOAPSecurityError: "The
   // signature handler is not attached to the envelope", "No certificate",
@@ -50,9 +50,14 @@ class TElXMLWSSSignatureHandler : public TElXMLSOAPBaseSignatureHandler {
   // The least RSA key size that signs (TElXMLSigner::SetMinRsaBits).
   void SetMinRsaBits(int bits) { min_rsa_bits_ = CheckedMinRsaBits(bits); }
 
+  // The signature method for an RSA key (RSA-SHA1 unless set).
+  TElXMLSignatureMethod RsaSignatureMethod() const { return rsa_method_; }
+  void SetRsaSignatureMethod(TElXMLSignatureMethod method) { rsa_method_ = method; }
+
   void Reset() override;
 
  private:
+  TElXMLSignatureMethod rsa_method_ = xsmRSA_SHA1;
   TElXMLWSSESecurity* security_ = nullptr;
   TElXMLDOMElement* signature_element_ = nullptr;
   int min_rsa_bits_ = kDefaultMinRsaBits;
