@@ -32,7 +32,7 @@ if ! out=$(verify_signed "$certs/ca.pem" "$work/quelvo.xml"); then fail "Quelvo'
 
 # The canonical form is xmllint's: spaces for the literal white space, the
 # NMTOKENS value collapsed.
-expect_eq "canonical form" "$("$tool" c14n "$work/plain.xml" | tail -c +4)" "$(xmllint --c14n "$work/plain.xml")"
+expect_eq "canonical form" "$("$tool" c14n "$work/plain.xml")" "$(xmllint --c14n "$work/plain.xml")"
 
 # Both signers write the values normalised. Written back with the literal
 # white space they came with, they mean the same and still verify (the

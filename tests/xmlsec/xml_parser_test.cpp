@@ -33,7 +33,7 @@ TEST(XmlParser, ReadsTheTreeAsWritten) {
       {"tokenized types collapse spaces, the first declaration binds",
        "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED i ID #IMPLIED e (x|y) #IMPLIED c CDATA #IMPLIED>"
        "<!ATTLIST a c NMTOKENS #IMPLIED>]><a t=' &#x20;p&#32; \tq ' i='\n k ' e=' x' c='  v  '/>",
-       u"", true, "<!DOCTYPE a>,a @t=\"p q\" @i=\"k\" @e=\"x\" @c=\"  v  \""},
+       u"", true, "<!DOCTYPE a>,a @t='p q' @i='k' @e='x' @c='  v  '"},
       {"an instruction named like the declaration comes first", "<?xml-stylesheet href='a'?><a/>", u"", true,
        "<?xml-stylesheet href='a'?>,a"},
       {"namespaces resolved from declarations in scope",
