@@ -19,15 +19,16 @@ run() {
 }
 
 for command in sign sign-cfe sign-dgi sign-soap sign-envelope; do
-  doc=("$work/doc.xml")
+  doc=("$work/doc.xml") where=""
   [ "$command" = sign-soap ] && doc=("$work/soap.xml")
-  # The test keys carry no RUT, so the envelope's cover cannot name it.
-  [ "$command" = sign-envelope ] && doc=(--allow-other-rut "$work/envelope.xml")
+  # The test keys carry no RUT, so the envelope's cover cannot name it; the
+  # message names the CFE that failed.
+  [ "$command" = sign-envelope ] && doc=(--allow-other-rut "$work/envelope.xml") where="CFE 1: "
   run 2 "$command" weak512.p12 "${doc[@]}"
-  expect_eq "$command 512 bits" "$(cat "$work/err")" "Weak key (512 bits): signing takes an RSA key of at least 2048 bits"
+  expect_eq "$command 512 bits" "$(cat "$work/err")" "${where}Weak key (512 bits): signing takes an RSA key of at least 2048 bits"
   [ -s "$work/out" ] && fail "$command wrote output for a weak key"
   run 2 "$command" weak1024.p12 "${doc[@]}"
-  expect_eq "$command 1024 bits" "$(cat "$work/err")" "Weak key (1024 bits): signing takes an RSA key of at least 2048 bits"
+  expect_eq "$command 1024 bits" "$(cat "$work/err")" "${where}Weak key (1024 bits): signing takes an RSA key of at least 2048 bits"
   run 0 "$command" weak1024.p12 --min-rsa-bits 1024 "${doc[@]}"
   run 2 "$command" weak512.p12 --min-rsa-bits 1024 "${doc[@]}"
 done
