@@ -16,13 +16,8 @@ for tool in lighttpd ab openssl; do
   command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/test installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quelvo-bench-XXXXXX")
-servers=()
-cleanup() {
-  local pid
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/lighttpd-bench.sh
+trap bench_cleanup EXIT
 
 mkdir -p "$work/config"
 printf 'FILENAME=%s\r\nPASSWORD=quelvo-test\r\n' "$certs/signer.p12" >"$work/config/Firma.cfg"
@@ -32,50 +27,14 @@ printf 'FILENAME=%s\r\nPASSWORD=quelvo-test\r\n' "$certs/signer.p12" >"$work/con
   printf -- '\r\n--XyZ--\r\n'
 } >"$work/body"
 
-# start_server NAME [--fastcgi]: lighttpd on a free port; sets URL_<NAME> and PID_<NAME>.
-start_server() {
-  local name=$1 port attempt tries
-  shift
-  for attempt in $(seq 1 20); do
-    port=$((20000 + RANDOM % 40000))
-    scripts/lighttpd-conf.sh "$@" "$port" "$program" "$work/config" "$work/$name" >"$work/$name.conf"
-    lighttpd -D -f "$work/$name.conf" 2>>"$work/$name.stderr" &
-    local pid=$!
-    for tries in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      if curl -s --max-time 5 "http://127.0.0.1:$port/quelvo/GetData" 2>/dev/null | grep -q 'signer.p12'; then
-        servers+=("$pid")
-        printf -v "URL_$name" '%s' "http://127.0.0.1:$port/quelvo/Firmar"
-        printf -v "PID_$name" '%s' "$pid"
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  echo "lighttpd did not start" >&2
-  exit 1
-}
-
-# CPU seconds (user + system) of the program under lighttpd `pid`: the CGI
-# processes it has reaped, plus the FastCGI processes it runs.
-program_cpu_ticks() {
-  local pid=$1 child total
-  total=$(awk '{ print $16 + $17 }' "/proc/$pid/stat")
-  for child in $(pgrep -P "$pid" || true); do
-    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$child/stat")))
-  done
-  echo "$total"
-}
-
 # run NAME: REQUESTS signing requests; prints "rps median_ms p99_ms cpu_ms_per_request".
 run() {
   local name=$1 url pid before after
   url=URL_$name pid=PID_$name
-  ab -q -n 20 -c 2 -p "$work/body" -T 'multipart/form-data; boundary=XyZ' "${!url}" >/dev/null  # warm-up
+  url=${!url}/Firmar
+  ab -q -n 20 -c 2 -p "$work/body" -T 'multipart/form-data; boundary=XyZ' "$url" >/dev/null  # warm-up
   before=$(program_cpu_ticks "${!pid}")
-  ab -q -n "$requests" -c 2 -p "$work/body" -T 'multipart/form-data; boundary=XyZ' "${!url}" >"$work/$name.ab"
+  ab -q -n "$requests" -c 2 -p "$work/body" -T 'multipart/form-data; boundary=XyZ' "$url" >"$work/$name.ab"
   after=$(program_cpu_ticks "${!pid}")
   if ! grep -q '^Failed requests: *0$' "$work/$name.ab" || grep -q '^Non-2xx' "$work/$name.ab"; then
     echo "$name: some requests failed" >&2
@@ -93,16 +52,15 @@ start_server cgi
 start_server fastcgi --fastcgi=2
 read -r cgi_rps cgi_median cgi_p99 cgi_cpu < <(run cgi)
 read -r fcgi_rps fcgi_median fcgi_p99 fcgi_cpu < <(run fastcgi)
-sign_rate=$(openssl speed -seconds 3 rsa2048 2>/dev/null | awk '/^rsa 2048 bits/ { print $6 }')
+sign_ms=$(rsa2048_sign_ms)
 
 awk -v n="$requests" -v cr="$cgi_rps" -v cm="$cgi_median" -v cp="$cgi_p99" -v cc="$cgi_cpu" \
-    -v fr="$fcgi_rps" -v fm="$fcgi_median" -v fp="$fcgi_p99" -v fc="$fcgi_cpu" -v sr="$sign_rate" 'BEGIN {
+    -v fr="$fcgi_rps" -v fm="$fcgi_median" -v fp="$fcgi_p99" -v fc="$fcgi_cpu" -v floor="$sign_ms" 'BEGIN {
   printf "%d signing requests of examples/cfe.xml each, 2 connections, through lighttpd\n", n
   printf "%-22s %12s %10s %8s %16s\n", "", "requests/s", "median ms", "p99 ms", "CPU ms/request"
   printf "%-22s %12.1f %10d %8d %16.3f\n", "CGI", cr, cm, cp, cc
   printf "%-22s %12.1f %10d %8d %16.3f\n", "FastCGI (2 processes)", fr, fm, fp, fc
   printf "throughput FastCGI/CGI: %.1f (target at least 10)\n", fr / cr
-  floor = 1000 / sr
   printf "RSA-2048 signature (openssl speed): %.3f ms; FastCGI CPU per request: %.1f times that (target at most 3)\n",
     floor, fc / floor
 }'

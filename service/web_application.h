@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/stream.h"
-#include "service/certificate_cache.h"
+#include "x509cert/certificate_cache.h"
 #include "service/web_module.h"
 #include "service/web_request.h"
 

@@ -1,5 +1,7 @@
 // The web module: its ordered action table with the default action, the
-// dispatch of one request to one action, and the three actions' handlers.
+// dispatch of one request to one action, and the actions' handlers: the
+// three of the configuration and Firmar, and the operation routes (one file
+// each, *_route.cpp).
 #pragma once
 
 #include <memory>
@@ -7,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "service/certificate_cache.h"
+#include "x509cert/certificate_cache.h"
+#include "service/key_ring.h"
+#include "service/route_settings.h"
 #include "service/path_pattern.h"
 #include "service/request_log.h"
 #include "service/web_request.h"
@@ -29,6 +33,9 @@ struct TWebActionItem {
   bool Default = false;
   bool Enabled = true;
   Handler OnAction = nullptr;
+  // The one method the action takes ("POST", "GET"); empty for any. Another
+  // method is answered 405 with an Allow header, and the action is not run.
+  std::u16string Method;
 };
 
 class TWebModule1 {
@@ -63,19 +70,42 @@ class TWebModule1 {
                                bool& handled);
   void WebModule1GetDataAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
                                bool& handled);
+  // The operation routes: a CFE stamped and signed (/cfe), a document signed
+  // for the tax authority (/dgi), the SOAP message of the tax authority
+  // (/soap/dgi), the fiscal complement encrypted (/complement), signatures
+  // verified (/verify) and the state of the signing key (/health).
+  void WebModule1CfeAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response, bool& handled);
+  void WebModule1DgiAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response, bool& handled);
+  void WebModule1SoapDgiAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                               bool& handled);
+  void WebModule1ComplementAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                                  bool& handled);
+  void WebModule1VerifyAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                              bool& handled);
+  void WebModule1HealthAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                              bool& handled);
 
  private:
-  // The signing action's steps. Those that can fail for a reason the action
-  // reports (rather than raises) return that report, in which a path or file
-  // name is written as `shown` gives it (escaped for an HTML answer).
-  using ShownValue = std::u16string (*)(std::u16string_view value);
-  // Makes Cert and Signer afresh and loads the configured key into them.
-  std::optional<std::u16string> FirmarPrepareSigner(ShownValue shown);
-  std::optional<std::u16string> FirmarLoadConfiguration(std::u16string& filename, std::u16string& password,
-                                                        ShownValue shown);
-  std::optional<std::u16string> FirmarCheckCertificateFile(const std::u16string& filename, ShownValue shown);
-  std::optional<std::u16string> FirmarLoadCertificate(const std::u16string& filename,
-                                                      const std::u16string& password);
+  void AddRoute(std::u16string name, std::u16string_view path, std::u16string method,
+                TWebActionItem::Handler handler);
+  // The keys of the configuration directory, loaded through the cache.
+  TKeyring Keys(const TRouteSettings& settings) const;
+  // Makes Cert and Signer afresh and loads the key `name` ("" the default)
+  // into Cert, recording it in the request log; the report
+  // when the key cannot sign. A company key's report names it.
+  std::optional<std::u16string> LoadSigningKey(const TRouteSettings& settings, const std::string& name,
+                                               TShownValue shown = nullptr);
+  // The same, the report raised as ERouteFailure 500.
+  void RequireSigningKey(const TRouteSettings& settings, const std::string& name);
+  // The document of a signing route, parsed as the matching quelvo-tool
+  // command parses its file, then the key chosen for it (the RUCEmisor
+  // rule only when `by_rut`) and loaded.
+  void PrepareDocumentAndKey(TWebRequest& request, unsigned parse_options, bool by_rut);
+
+  // The signing action's steps. The key is the one the request names, else
+  // the default key; the report when it cannot sign, with the file names in
+  // it written as `shown` gives them.
+  std::optional<std::u16string> FirmarPrepareSigner(TWebRequest& request, TShownValue shown);
   void FirmarTakeDocument(TWebRequest& request);
   // The document posted as the body itself (an XML media type), answered
   // in UTF-8, with errors as plain text for programs.

@@ -26,6 +26,7 @@ std::string TWebResponse::HeaderBlock() const {
   block += u"\r\nContent-Type: " + ContentType + u"\r\n";
   block += Latin1ToUtf16(kNoScriptHeaderLines);
   if (!content_.empty()) block += u"Content-Length: " + AnsiToUnicode(std::to_string(content_.size())) + u"\r\n";
+  for (const auto& [name, value] : CustomHeaders) block += AnsiToUnicode(name + ": " + value + "\r\n");
   block += u"Content:\r\n\r\n";
   return UnicodeToAnsi(block);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/charset.h"
 #include "platform/stream.h"
@@ -26,6 +27,9 @@ class TWebResponse {
   int StatusCode = 200;
   std::u16string ReasonString = u"OK";
   std::u16string ContentType = u"text/html";
+  // Further header lines ("Name: value"), written after Content-Length in
+  // this order. Values come from the program, never from the client as is.
+  std::vector<std::pair<std::string, std::string>> CustomHeaders;
 
   // Text to bytes: UTF-8 when the content type names charset UTF-8, else the
   // ANSI code page with "?" for what it cannot hold.

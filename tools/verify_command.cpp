@@ -15,6 +15,7 @@
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/cfe_envelope_verifier.h"
+#include "x509cert/verification_report.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/signature/x509_name_text.h"
 #include "xmlsec/verify/element_coverage.h"
@@ -48,10 +49,7 @@ std::string Join(const std::vector<std::string>& parts) {
 int Run(const Arguments& args) {
   const std::string file = args.Operand("DOC");
   TrustAnchors anchors;
-  for (const std::string& path : args.Values("--trusted-pem")) {
-    if (std::filesystem::is_directory(path)) anchors.AddDirectory(path);
-    else anchors.AddPemFile(InputPath(path));
-  }
+  for (const std::string& path : args.Values("--trusted-pem")) AddTrustedPath(anchors, InputPath(path));
   std::optional<TElX509Certificate> certificate;
   if (std::optional<std::string> cert = args.Value("--cert")) {
     certificate = ReadCertificateAuto(ReadFile(*cert));
@@ -87,6 +85,13 @@ int Run(const Arguments& args) {
   verifier.SetMinRsaBits(MinRsaBitsOf(args));
   verifier.SetStrict(args.Has("--strict"));
   std::vector<TElXMLSignatureResult> results = verifier.VerifyAll();
+  if (args.Has("--json")) {
+    std::optional<std::string> element = args.Value("--element");
+    std::optional<TElXMLElementCoverage> coverage;
+    if (element) coverage = CheckElementCoverage(document, Utf8ToUtf16(*element), results);
+    std::fputs(VerificationJson(results, coverage, element.value_or("")).c_str(), stdout);
+    return VerificationSucceeded(results, coverage) ? kExitSuccess : kExitFalse;
+  }
   if (results.empty()) {
     std::puts("Signatures: none found");
     return kExitFalse;
@@ -136,13 +141,14 @@ int Run(const Arguments& args) {
 
 const Registrar registrar({"verify",
                            "[--trusted-pem FILE|DIR]... [--cert PEM] [--element QNAME | --per-cfe] "
-                           "[--time YYYY-MM-DDThh:mm:ssZ] [--min-rsa-bits N] [--strict] [--upload-encoding] DOC",
+                           "[--time YYYY-MM-DDThh:mm:ssZ] [--min-rsa-bits N] [--strict] [--upload-encoding] [--json] DOC",
                            "Checks every XML signature of DOC, tells what each covers, and with --element whether "
-                           "that element is the signed one; with --per-cfe each CFE of a submission envelope on its "
-                           "own; exit 1 unless all are valid and trusted.",
+                           "that element is the signed one (--json: as one JSON object, the /verify route's answer); "
+                           "with --per-cfe each CFE of a submission envelope on its own; exit 1 unless all are valid "
+                           "and trusted.",
                            {{"--trusted-pem", "FILE|DIR"}, {"--cert", "PEM"}, {"--element", "QNAME"}, {"--per-cfe", nullptr},
                             {"--time", "YYYY-MM-DDThh:mm:ssZ"}, kMinRsaBitsOption, {"--strict", nullptr},
-                            kUploadEncodingOption},
+                            kUploadEncodingOption, {"--json", nullptr}},
                            Run});
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "service/certificate_cache.h"
+#include "x509cert/certificate_cache.h"
 
 namespace quelvo {
 
@@ -22,12 +22,13 @@ bool TPfxFileState::operator==(const TPfxFileState& other) const {
 }
 
 std::shared_ptr<TX509Certificate> TCertificateCache::Find(const TPfxFileState& state) const {
-  return state_ && *state_ == state ? certificate_ : nullptr;
+  auto entry = entries_.find(state.path);
+  return entry != entries_.end() && entry->second.state == state ? entry->second.certificate : nullptr;
 }
 
 void TCertificateCache::Store(const TPfxFileState& state, std::shared_ptr<TX509Certificate> certificate) {
-  state_ = state;
-  certificate_ = std::move(certificate);
+  if (entries_.size() >= kMaxEntries && !entries_.contains(state.path)) entries_.erase(entries_.begin());
+  entries_.insert_or_assign(state.path, Entry{state, std::move(certificate)});
 }
 
 }  // namespace quelvo

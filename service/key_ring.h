@@ -1,0 +1,39 @@
+// The keys a request may sign with: the default key named by Firma.cfg and
+// the company keys of keys/NAME.cfg. A key file is read on every use; its
+// PKCS #12 file is decrypted again only when the cache holds no load of it
+// in its present state.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "x509cert/certificate_cache.h"
+#include "x509cert/signing_key_file.h"
+
+namespace quelvo {
+
+class TKeyring {
+ public:
+  // `config_dir` with its trailing "/"; `cache` may be null, and then every
+  // load decrypts the file.
+  TKeyring(std::string config_dir, TCertificateCache* cache);
+
+  // Loads the default key ("") or the company key `name`. Raises the errors
+  // of reading the key file (EFOpenError, EEncodingError).
+  // File names in the report are written as `shown` gives them.
+  TLoadedKey Load(const std::string& name, TShownValue shown = nullptr) const;
+
+  // The company keys present, in byte order of their names.
+  std::vector<std::string> CompanyKeys() const;
+
+  // The company key whose certificate's RUT is `rut`, when exactly one of
+  // those that load has it.
+  std::optional<std::string> KeyForRut(std::u16string_view rut) const;
+
+ private:
+  std::string config_dir_;
+  TCertificateCache* cache_;
+};
+
+}  // namespace quelvo
