@@ -71,7 +71,7 @@ set(quelvo_public_headers
   xmlsec/codec/xml_codec.h xmlsec/dom/xml_canonicalization_method.h xmlsec/dom/xml_dom.h
   xmlsec/dom/xml_dom_character_data.h xmlsec/dom/xml_dom_document.h xmlsec/dom/xml_dom_document_type.h
   xmlsec/dom/xml_dom_element.h xmlsec/dom/xml_dom_node.h xmlsec/dom/xml_dom_storage.h xmlsec/dom/xml_node_set.h
-  xmlsec/signature/formatter.h xmlsec/signature/key_info.h xmlsec/signature/reference.h xmlsec/signature/rsa_key_floor.h
+  xmlsec/signature/formatter.h xmlsec/signature/key_info.h xmlsec/signature/reference.h xmlsec/signature/rsa_key_floor.h xmlsec/signature/signature_algorithm_names.h
   xmlsec/signature/signature.h xmlsec/signature/signature_types.h xmlsec/signature/signer.h
   xmlsec/signature/transforms.h xmlsec/soap/soap_envelope.h xmlsec/soap/soap_message.h
   xmlsec/soap/soap_signature_handler.h xmlsec/soap/wsse_security.h)

@@ -10,6 +10,29 @@
 #include "service/route_answers.h"
 
 namespace quelvo {
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// A byte-order mark, or a declaration that names the encoding: the body
+// says its encoding itself.
+bool NamesItsEncoding(std::string_view bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) return true;
+  if (!StartsWith(bytes, "<?xml")) return false;
+  std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  return declaration.find("encoding") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string PostedBytesAsRead(const TWebRequest& request) {
+  if (request.RawContent().empty())
+    throw ERouteFailure(400, "The request body is empty: post the XML document itself.");
+  std::string charset = PostedCharset(request);
+  if (charset.empty() || IsUtf8CharsetName(charset) || NamesItsEncoding(request.RawContent()))
+    return request.RawContent();
+  return Utf16ToUtf8(SingleByteCharset::ForDeclaredEncoding(charset)->Decode(request.RawContent()));
+}
 
 void RequireDocumentBody(const TWebRequest& request) {
   if (request.ContentType().empty() || IsXmlMediaType(request.ContentType())) return;

@@ -19,6 +19,14 @@ void RequireDocumentBody(const TWebRequest& request);
 // and for more than one charset parameter.
 std::string PostedCharset(const TWebRequest& request);
 
+// The body's bytes for a reader that finds the encoding by byte-order mark,
+// else the declaration, else UTF-8 (the envelope signer, the verifier): a
+// body that names no encoding of its own but comes with a single-byte
+// charset parameter is re-encoded to UTF-8, so that it is read as every
+// posted document is. Raises ERouteFailure 400 as LoadPostedDocument does
+// for an empty body and a bad charset.
+std::string PostedBytesAsRead(const TWebRequest& request);
+
 // Fills and activates `xml` with the body: its encoding from a byte-order
 // mark, else the declaration, else the charset parameter, else UTF-8. The
 // body is released afterwards. Raises ERouteFailure 400 for an empty body,

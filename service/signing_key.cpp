@@ -1,13 +1,30 @@
 // The signing key of a request: chosen, loaded through the cache, and
-// recorded in the request log.
+// recorded in the request log; on the operation routes also refused when it
+// is too weak, and given the algorithm the request asks for.
+#include "platform/crypto/certificate_strength.h"
 #include "platform/unicode.h"
 #include "service/direct_document.h"
 #include "service/key_choice.h"
 #include "service/min_rsa_bits_setting.h"
+#include "service/query_string.h"
 #include "service/route_answers.h"
 #include "service/web_module.h"
 
 namespace quelvo {
+namespace {
+
+// ?algorithm=rsa-sha256 and the like; the default when absent.
+TElXMLSignatureAlgorithm RequestedAlgorithm(const TWebRequest& request) {
+  std::optional<std::u16string> name = QueryParameter(request, u"algorithm");
+  if (!name) return kDefaultSignatureAlgorithm;
+  std::optional<TElXMLSignatureAlgorithm> algorithm = SignatureAlgorithmByName(Utf16ToUtf8(*name));
+  if (!algorithm)
+    throw ERouteFailure(400, "unknown algorithm \"" + Utf16ToUtf8(*name) + "\": algorithm= is " +
+                                 kSignatureAlgorithmNames + ". Nothing was signed.");
+  return *algorithm;
+}
+
+}  // namespace
 
 TKeyring TWebModule1::Keys(const TRouteSettings& settings) const { return TKeyring(settings.config_dir, certificates_); }
 
@@ -29,9 +46,16 @@ std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& 
   return std::nullopt;
 }
 
-void TWebModule1::RequireSigningKey(const TRouteSettings& settings, const std::string& name) {
+void TWebModule1::RequireSigningKey(const TWebRequest& request, const TRouteSettings& settings,
+                                    const std::string& name) {
+  const TElXMLSignatureAlgorithm algorithm = RequestedAlgorithm(request);
   if (std::optional<std::u16string> report = LoadSigningKey(settings, name))
     throw ERouteFailure(500, Utf16ToUtf8(*report));
+  // A key under the floor is the server's configuration at fault, not the
+  // document: refused here, before the signer would take it for the latter.
+  if (int bits = Cert->cert ? RsaKeyBits(*Cert->cert) : 0; bits && bits < Signer->MinRsaBits)
+    throw ERouteFailure(500, WeakSigningKeyMessage(bits, Signer->MinRsaBits));
+  Signer->SetAlgorithm(algorithm);
 }
 
 void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_options,
@@ -41,7 +65,7 @@ void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_opt
   RequireDocumentBody(request);
   LoadPostedDocument(request, xml, parse_options);
   TKeyring keys = Keys(settings);
-  RequireSigningKey(settings, ChooseKey(request, settings, keys, by_rut ? &xml : nullptr));
+  RequireSigningKey(request, settings, ChooseKey(request, settings, keys, by_rut ? &xml : nullptr));
 }
 
 }  // namespace quelvo

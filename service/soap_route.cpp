@@ -58,7 +58,7 @@ void TWebModule1::WebModule1SoapDgiAction(TWebActionItem&, TWebRequest& request,
     std::string key = NamedKey(request, settings);
     RequireDocumentBody(request);
     LoadPostedDocument(request, xml, 0);
-    RequireSigningKey(settings, key);
+    RequireSigningKey(request, settings, key);
     // The document travels as text in the envelope: its lines as they came,
     // each ended by LF.
     xml.SetActive(false);

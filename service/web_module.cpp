@@ -15,6 +15,7 @@ TWebModule1::TWebModule1() {
   actions_.push_back({u"GetData", TPathPattern(u"/GetData"), false, true, &TWebModule1::WebModule1GetDataAction, u""});
   AddRoute(u"cfe", u"/cfe", u"POST", &TWebModule1::WebModule1CfeAction);
   AddRoute(u"dgi", u"/dgi", u"POST", &TWebModule1::WebModule1DgiAction);
+  AddRoute(u"envelope", u"/envelope", u"POST", &TWebModule1::WebModule1EnvelopeAction);
   AddRoute(u"soap-dgi", u"/soap/dgi", u"POST", &TWebModule1::WebModule1SoapDgiAction);
   AddRoute(u"complement", u"/complement", u"POST", &TWebModule1::WebModule1ComplementAction);
   AddRoute(u"verify", u"/verify", u"POST", &TWebModule1::WebModule1VerifyAction);

@@ -82,6 +82,10 @@ class TWebModule1 {
                                   bool& handled);
   void WebModule1VerifyAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
                               bool& handled);
+  // A submission envelope with every CFE signed and its cover filled
+  // (/envelope).
+  void WebModule1EnvelopeAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
+                                bool& handled);
   void WebModule1HealthAction(TWebActionItem& sender, TWebRequest& request, TWebResponse& response,
                               bool& handled);
 
@@ -95,8 +99,9 @@ class TWebModule1 {
   // when the key cannot sign. A company key's report names it.
   std::optional<std::u16string> LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                TShownValue shown = nullptr);
-  // The same, the report raised as ERouteFailure 500.
-  void RequireSigningKey(const TRouteSettings& settings, const std::string& name);
+  // The same, the report raised as ERouteFailure 500, and so is a key under
+  // the RSA floor; then the request's ?algorithm= (400 for an unknown name).
+  void RequireSigningKey(const TWebRequest& request, const TRouteSettings& settings, const std::string& name);
   // The document of a signing route, parsed as the matching quelvo-tool
   // command parses its file, then the key chosen for it (the RUCEmisor
   // rule only when `by_rut`) and loaded.

@@ -15,8 +15,7 @@ inline const OptionSpec kAlgorithmOption{"--algorithm", "rsa-sha1|rsa-sha256|rsa
 TElXMLSignatureAlgorithm AlgorithmOf(const Arguments& args);
 
 inline void ApplyAlgorithm(const TElXMLSignatureAlgorithm& algorithm, TX509Signer& signer) {
-  signer.SignatureMethod = algorithm.signatureMethod;
-  signer.DigestMethod = algorithm.digestMethod;
+  signer.SetAlgorithm(algorithm);
 }
 
 }  // namespace quelvo::tool

@@ -66,9 +66,11 @@ int Run(const Arguments& args) {
     options.time = time;
     options.minRsaBits = MinRsaBitsOf(args);
     options.strict = args.Has("--strict");
-    bool allValid = true;
-    for (const TCFEVerification& cfe : VerifyEnvelopeCFE(ReadXmlBytes(file, DecodingOf(args)), options)) {
-      std::puts(DescribeVerification(cfe).c_str());
+    std::vector<TCFEVerification> results = VerifyEnvelopeCFE(ReadXmlBytes(file, DecodingOf(args)), options);
+    if (args.Has("--json")) std::fputs(CFEVerificationJson(results).c_str(), stdout);
+    bool allValid = !results.empty();
+    for (const TCFEVerification& cfe : results) {
+      if (!args.Has("--json")) std::puts(DescribeVerification(cfe).c_str());
       allValid = allValid && cfe.valid;
     }
     return allValid ? kExitSuccess : kExitFalse;

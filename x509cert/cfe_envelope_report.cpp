@@ -1,27 +1,9 @@
 #include "x509cert/cfe_envelope_report.h"
 
-#include <cstdio>
+#include "platform/json_text.h"
 
 namespace quelvo {
 namespace {
-
-void AppendJsonString(std::string& out, const std::string& text) {
-  out.push_back('"');
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (u < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out += escape;
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
-}
 
 void AppendField(std::string& out, const char* name, const std::optional<std::string>& value) {
   out += ", \"";
@@ -33,8 +15,13 @@ void AppendField(std::string& out, const char* name, const std::optional<std::st
 
 }  // namespace
 
-std::string CFEReportJson(const std::vector<TCFEReportEntry>& report) {
-  std::string out = "{\"cfe\": [";
+std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std::string* envelope) {
+  std::string out = "{";
+  if (envelope) {
+    AppendJsonField(out, "envelope", *envelope);
+    out += ",\n";
+  }
+  out += "\"cfe\": [";
   for (std::size_t i = 0; i < report.size(); ++i) {
     const TCFEReportEntry& entry = report[i];
     out += i ? ",\n  " : "\n  ";

@@ -18,7 +18,8 @@ struct TCFEReportEntry {
 
 // {"cfe": [{"index": 1, "tipo": "111", "serie": "A", "nro": "501",
 // "digest_value": "...", "security_code": "...", "already_signed": false}, ...]}
-// with a final line feed.
-std::string CFEReportJson(const std::vector<TCFEReportEntry>& report);
+// with a final line feed; with `envelope`, the signed envelope (UTF-8) comes
+// first as {"envelope": "...", "cfe": [...]}.
+std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std::string* envelope = nullptr);
 
 }  // namespace quelvo

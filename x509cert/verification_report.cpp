@@ -25,6 +25,24 @@ void AppendStringList(std::string& json, const std::vector<std::string>& items) 
   json += "]";
 }
 
+void AppendReferences(std::string& json, const std::vector<TElXMLReferenceResult>& references) {
+  json += "[";
+  for (std::size_t r = 0; r < references.size(); ++r) {
+    const TElXMLReferenceResult& reference = references[r];
+    json += r ? ", {" : "{";
+    AppendJsonField(json, "uri", Utf16ToUtf8(reference.uri));
+    json += reference.status == TElXMLReferenceStatus::Valid ? ", \"valid\": true" : ", \"valid\": false";
+    json += ", ";
+    AppendJsonField(json, "covers", Covers(reference));
+    if (!reference.problem.empty()) {
+      json += ", ";
+      AppendJsonField(json, "problem", reference.problem);
+    }
+    json += "}";
+  }
+  json += "]";
+}
+
 void AppendSignature(std::string& json, std::size_t index, const TElXMLSignatureResult& result) {
   json += "{\"index\": " + std::to_string(index + 1);
   json += result.valid ? ", \"valid\": true" : ", \"valid\": false";
@@ -45,21 +63,29 @@ void AppendSignature(std::string& json, std::size_t index, const TElXMLSignature
     json += ", ";
     AppendJsonField(json, "serial", Utf16ToUtf8(SerialNumberText(certificate.SerialNumber(), true)));
   }
-  json += ", \"references\": [";
-  for (std::size_t r = 0; r < result.references.size(); ++r) {
-    const TElXMLReferenceResult& reference = result.references[r];
-    json += r ? ", {" : "{";
-    AppendJsonField(json, "uri", Utf16ToUtf8(reference.uri));
-    json += reference.status == TElXMLReferenceStatus::Valid ? ", \"valid\": true" : ", \"valid\": false";
-    json += ", ";
-    AppendJsonField(json, "covers", Covers(reference));
-    if (!reference.problem.empty()) {
-      json += ", ";
-      AppendJsonField(json, "problem", reference.problem);
-    }
+  json += result.unchecked.empty() ? ", \"fully_checked\": true" : ", \"fully_checked\": false";
+  json += ", \"unchecked\": ";
+  AppendStringList(json, result.unchecked);
+  json += ", \"warnings\": ";
+  AppendStringList(json, result.warnings);
+  json += ", \"references\": ";
+  AppendReferences(json, result.references);
+  json += ", \"manifests\": [";
+  for (std::size_t m = 0; m < result.manifests.size(); ++m) {
+    json += m ? ", {" : "{";
+    json += "\"reference\": " + std::to_string(result.manifests[m].reference + 1) + ", \"references\": ";
+    AppendReferences(json, result.manifests[m].references);
     json += "}";
   }
   json += "]}";
+}
+
+void AppendOptional(std::string& json, std::string_view name, const std::optional<std::string>& value) {
+  json += ", ";
+  AppendJsonString(json, name);
+  json += ": ";
+  if (value) AppendJsonString(json, *value);
+  else json += "null";
 }
 
 }  // namespace
@@ -74,7 +100,7 @@ bool VerificationSucceeded(const std::vector<TElXMLSignatureResult>& results,
                            const std::optional<TElXMLElementCoverage>& element) {
   bool all = !results.empty();
   for (const TElXMLSignatureResult& result : results)
-    all = all && result.valid && result.certificate && result.trust.trusted;
+    all = all && result.valid && result.unchecked.empty() && result.certificate && result.trust.trusted;
   return all && (!element || element->covered);
 }
 
@@ -99,6 +125,30 @@ std::string VerificationJson(const std::vector<TElXMLSignatureResult>& results,
     json += "}";
   }
   json += "}\n";
+  return json;
+}
+
+std::string CFEVerificationJson(const std::vector<TCFEVerification>& results) {
+  bool all = !results.empty();
+  for (const TCFEVerification& cfe : results) all = all && cfe.valid;
+  std::string json = all ? "{\"valid\": true, \"cfe\": [" : "{\"valid\": false, \"cfe\": [";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const TCFEVerification& cfe = results[i];
+    json += i ? ",\n  " : "\n  ";
+    json += "{\"index\": " + std::to_string(cfe.index);
+    AppendOptional(json, "tipo", cfe.tipo);
+    AppendOptional(json, "serie", cfe.serie);
+    AppendOptional(json, "nro", cfe.nro);
+    json += cfe.valid ? ", \"valid\": true" : ", \"valid\": false";
+    if (!cfe.valid) {
+      json += ", ";
+      AppendJsonField(json, "problem", cfe.problem);
+    }
+    json += ", \"warnings\": ";
+    AppendStringList(json, cfe.warnings);
+    json += "}";
+  }
+  json += results.empty() ? "]}\n" : "\n]}\n";
   return json;
 }
 

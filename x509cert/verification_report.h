@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/crypto/trust_anchors.h"
+#include "x509cert/cfe_envelope_verifier.h"
 #include "xmlsec/verify/element_coverage.h"
 #include "xmlsec/verify/verification_result.h"
 
@@ -26,8 +27,15 @@ std::string VerificationJson(const std::vector<TElXMLSignatureResult>& results,
                              const std::optional<TElXMLElementCoverage>& element = std::nullopt,
                              const std::string& element_name = "");
 
-// True when VerificationJson says "valid": true.
+// True when VerificationJson says "valid": true: every signature valid,
+// fully checked (no Manifest reference left unchecked) and trusted.
 bool VerificationSucceeded(const std::vector<TElXMLSignatureResult>& results,
                            const std::optional<TElXMLElementCoverage>& element = std::nullopt);
+
+// {"valid": ..., "cfe": [{"index": 1, "tipo": ..., "serie": ..., "nro": ...,
+// "valid": ..., "problem": ..., "warnings": [...]}, ...]} and a final line
+// feed: each CFE of an envelope checked on its own; "valid" is true when
+// there is a CFE and every one is valid.
+std::string CFEVerificationJson(const std::vector<TCFEVerification>& results);
 
 }  // namespace quelvo

@@ -15,6 +15,7 @@
 #include "x509cert/x509_certificate.h"
 #include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom.h"
+#include "xmlsec/signature/signature_algorithm_names.h"
 #include "xmlsec/signature/signer.h"
 #include "xmlsec/soap/soap_message.h"
 
@@ -173,6 +174,11 @@ class TX509Signer {
   TElXMLSignatureMethod SignatureMethod = xsmRSA_SHA1;
   TElXMLMACMethod HMACMethod = xmmHMAC_SHA1;
   TElXMLDigestMethod DigestMethod = xdmSHA1;  // of the document reference
+  // Signs with `algorithm`: its RSA method, and its digest for the references.
+  void SetAlgorithm(const TElXMLSignatureAlgorithm& algorithm) {
+    SignatureMethod = algorithm.signatureMethod;
+    DigestMethod = algorithm.digestMethod;
+  }
   // The least RSA key size that signs; at least 1024 (signing raises below).
   int MinRsaBits = kDefaultMinRsaBits;
   std::unique_ptr<TElXMLKeyInfoX509Data> X509KeyData;

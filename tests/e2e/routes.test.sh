@@ -100,6 +100,48 @@ e2e_expect "/verify reports a changed document invalid, with status 200" '200 {"
   "$(post /verify "$w/changed.xml") $(head -c 16 "$w/answer" | tr -d ,)"
 e2e_expect "/verify refuses what does not parse" "400" "$(printf '<a>' >"$w/bad.xml"; post /verify "$w/bad.xml")"
 
+# /envelope against sign-envelope (but for the stamps and what they change);
+# its JSON form; /verify?per-cfe=1 against verify --per-cfe --json, which
+# names the one CFE changed after signing.
+cat >"$w/envio.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<DGICFE:EnvioCFE xmlns:DGICFE="http://cfe.dgi.gub.uy" version="1.0">
+  <DGICFE:Caratula version="1.0"><DGICFE:RUCEmisor>210000000019</DGICFE:RUCEmisor><DGICFE:CantCFE/></DGICFE:Caratula>
+  <ns0:CFE xmlns:ns0="http://cfe.dgi.gub.uy" version="1.0"><ns0:eTck><ns0:Encabezado><ns0:IdDoc><ns0:TipoCFE>101</ns0:TipoCFE><ns0:Serie>A</ns0:Serie><ns0:Nro>1</ns0:Nro></ns0:IdDoc></ns0:Encabezado></ns0:eTck></ns0:CFE>
+  <ns0:CFE xmlns:ns0="http://cfe.dgi.gub.uy" version="1.0"><ns0:eFact><ns0:Encabezado><ns0:IdDoc><ns0:TipoCFE>111</ns0:TipoCFE><ns0:Serie>A</ns0:Serie><ns0:Nro>2</ns0:Nro></ns0:IdDoc></ns0:Encabezado></ns0:eFact></ns0:CFE>
+</DGICFE:EnvioCFE>
+XML
+status=$(post /envelope "$w/envio.xml")
+cp "$w/answer" "$w/route-envio.xml"
+"$tool" sign-envelope "${key_args[@]}" "$w/envio.xml" >"$w/tool-envio.xml"
+without_stamps() { sed -E 's/(TmstFirma>|<DigestValue>|<SignatureValue>)[^<]*/\1/g' "$1"; }
+e2e_expect "/envelope answers what sign-envelope writes, but for the stamps" "200 same" \
+  "$status $(cmp -s <(without_stamps "$w/route-envio.xml") <(without_stamps "$w/tool-envio.xml") && echo same)"
+e2e_expect "/envelope signs every CFE" "2" "$(grep -o '<Signature ' "$w/route-envio.xml" | wc -l)"
+status=$(post /envelope "$w/envio.xml" -H 'Accept: application/json')
+e2e_expect "/envelope in JSON: the envelope and the report" '200 application/json "index": 2 "security_code"' \
+  "$status $(header Content-Type) $(grep -o '"index": 2' "$w/answer") $(grep -o '"security_code"' "$w/answer" | head -1)"
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(len(d["cfe"]), "<Signature " in d["envelope"])' "$w/answer" \
+  >"$w/json-check" 2>&1
+e2e_expect "/envelope's JSON parses" "2 True" "$(cat "$w/json-check")"
+sed 's|<ns0:Nro>2</ns0:Nro>|<ns0:Nro>3</ns0:Nro>|' "$w/route-envio.xml" >"$w/changed-envio.xml"
+status=$(post '/verify?per-cfe=1' "$w/changed-envio.xml")
+"$tool" verify --per-cfe --json --trusted-pem "$certs/ca.pem" "$w/changed-envio.xml" >"$w/tool-per-cfe.json" || true
+e2e_expect "/verify?per-cfe=1 answers what verify --per-cfe --json prints" "200 same" \
+  "$status $(cmp -s "$w/answer" "$w/tool-per-cfe.json" && echo same)"
+e2e_expect "/verify?per-cfe=1 names the changed CFE" '"valid": true "valid": false' \
+  "$(grep -o '"nro": "[0-9]", "valid": [a-z]*' "$w/answer" | sed 's/"nro": "[0-9]", //' | tr '\n' ' ' | sed 's/ $//')"
+
+# ?algorithm= on the signing routes, as --algorithm on the commands.
+status=$(post '/cfe?algorithm=rsa-sha256' "$cfe")
+e2e_expect "/cfe?algorithm=rsa-sha256 signs with RSA-SHA256 and SHA-256" "200 1 1" \
+  "$status $(grep -c 'xmldsig-more#rsa-sha256' "$w/answer") $(grep -c 'xmlenc#sha256' "$w/answer")"
+e2e_expect "xmlsec1 accepts the RSA-SHA256 answer" "verified" \
+  "$(verify_signed_xmlsec1 "$certs/ca.pem" "$w/answer" >&2 && echo verified)"
+e2e_expect "an unknown algorithm is a 400 and nothing is signed" \
+  '400 unknown algorithm "rsa-md5": algorithm= is rsa-sha1, rsa-sha256, rsa-sha384 or rsa-sha512. Nothing was signed.' \
+  "$(post '/envelope?algorithm=rsa-md5' "$w/envio.xml") $(cat "$w/answer")"
+
 # /complement against encrypt-complement: the cipher values are random, so
 # both are decrypted by xmlsec1 and compared.
 openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=DGI -days 30 -keyout "$w/dgi.key" -out "$E2E_CONFIG_DIR/dgi.pem" 2>/dev/null

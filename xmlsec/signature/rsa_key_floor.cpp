@@ -11,6 +11,11 @@ int CheckedMinRsaBits(int bits) {
   return bits;
 }
 
+std::string WeakSigningKeyMessage(int bits, int floor) {
+  return "Weak key (" + std::to_string(bits) + " bits): signing takes an RSA key of at least " +
+         std::to_string(floor) + " bits";
+}
+
 std::string WeakKeyReason(int bits) { return "weak key (" + std::to_string(bits) + " bits)"; }
 
 bool IsBrokenHash(std::string_view name) {

@@ -16,6 +16,10 @@ inline constexpr int kLowestMinRsaBits = 1024;
 // cannot be under 1024 bits (N given)" below kLowestMinRsaBits.
 int CheckedMinRsaBits(int bits);
 
+// "Weak key (N bits): signing takes an RSA key of at least F bits": why a
+// key of `bits` does not sign under the floor `floor`.
+std::string WeakSigningKeyMessage(int bits, int floor);
+
 // "weak key (N bits)": why a key of `bits` is refused.
 std::string WeakKeyReason(int bits);
 

@@ -78,8 +78,7 @@ void TElXMLSigner::GenerateSignature() {
   if (IsRsaMethod(signature_method_)) {
     if (!key || !key->IsRsa()) throw EElXMLSecurityError("RSA key data expected.");
     if (int bits = key->Bits(); bits < min_rsa_bits_)
-      throw EElXMLSecurityError("Weak key (" + std::to_string(bits) + " bits): signing takes an RSA key of at least " +
-                                std::to_string(min_rsa_bits_) + " bits");
+      throw EElXMLSecurityError(WeakSigningKeyMessage(bits, min_rsa_bits_));
     if (!RsaPkcs1HashOf(signature_method_)) throw EElXMLSecurityError("Signature method not supported.");
   } else if (signature_method_ == xsmDSS || signature_method_ == xsmDSA_SHA256) {
     throw EElXMLSecurityError("DSA key data expected.");
