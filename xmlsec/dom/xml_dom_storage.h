@@ -58,7 +58,8 @@ struct TElXMLName {
 // Memory of one document. Nodes live in 1 MiB blocks aligned to their size,
 // whose first word points back to the document, so a node finds its owner
 // without storing it. Blocks are mapped directly, so untouched pages cost
-// nothing. Nothing here is freed before the document.
+// nothing; a few blocks of documents that are gone are kept for the next
+// documents. Nothing here is freed before the document.
 class TElXMLArena {
  public:
   static constexpr std::size_t kBlockSize = 1024 * 1024;
