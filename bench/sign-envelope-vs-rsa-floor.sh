@@ -19,9 +19,10 @@ trap 'rm -rf "$work"' EXIT
 source "$here/side-by-side.sh"
 
 # The generator's cover says CantCFE 0 and another RUT: the count is left
-# empty to be filled, and the RUT check is waived.
+# empty to be filled, and the RUT check is waived. The cut reads the
+# generator to its end (an early exit would fail the pipeline).
 "$here/make-envelope.sh" $((count * 2000 + 2000)) | sed 's|<CantCFE>0</CantCFE>|<CantCFE/>|' |
-  awk -v n="$count" '{ print } /<\/CFE>/ && ++done == n { print "</EnvioCFE>"; exit }' >"$work/envelope.xml"
+  awk -v n="$count" 'done < n { print; if (/<\/CFE>/ && ++done == n) print "</EnvioCFE>" }' >"$work/envelope.xml"
 [[ $(grep -c '<CFE ' "$work/envelope.xml") -eq $count ]] || { echo "the envelope does not hold $count CFE" >&2; exit 1; }
 bytes=$(stat -c %s "$work/envelope.xml")
 
