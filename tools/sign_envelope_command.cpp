@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tools/algorithm_option.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
 #include "x509cert/cfe_envelope_signer.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr char kUsage[] =
     "--pfx FILE (--password PASS | --password-file FILE|-) [--allow-other-rut] [--one-line] [--report FILE] "
-    "[--upload-encoding] [--min-rsa-bits N] DOC";
+    "[--upload-encoding] [--min-rsa-bits N] [--algorithm rsa-sha1|rsa-sha256|rsa-sha384|rsa-sha512] DOC";
 
 // Written beside `path` and renamed, so a report is whole or not there.
 void WriteReport(const std::string& path, const std::string& json) {
@@ -34,6 +35,7 @@ void WriteReport(const std::string& path, const std::string& json) {
 
 int Run(const Arguments& args) {
   const SigningKey key = SigningKeyOf(args);
+  const TElXMLSignatureAlgorithm algorithm = AlgorithmOf(args);
   const std::string document = args.Operand("DOC");
   TEnvelopeSignOptions options;
   options.allowOtherRut = args.Has("--allow-other-rut");
@@ -44,6 +46,7 @@ int Run(const Arguments& args) {
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TCFEEnvelopeSigner signer(cert);
   signer.Signer().MinRsaBits = MinRsaBitsOf(args);
+  ApplyAlgorithm(algorithm, signer.Signer());
   TSignedEnvelope signed_ = signer.Sign(ReadXmlBytes(document, DecodingOf(args)), options);
 
   if (std::optional<std::string> report = args.Value("--report")) WriteReport(*report, CFEReportJson(signed_.Report()));
@@ -63,7 +66,8 @@ const Registrar registrar({"sign-envelope", kUsage,
                            kSigningKeyOptions + std::vector<OptionSpec>{{"--allow-other-rut", nullptr},
                                                                         {"--one-line", nullptr},
                                                                         {"--report", "FILE"},
-                                                                        kUploadEncodingOption, kMinRsaBitsOption},
+                                                                        kUploadEncodingOption, kMinRsaBitsOption,
+                                                                        kAlgorithmOption},
                            Run});
 
 }  // namespace

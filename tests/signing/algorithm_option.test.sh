@@ -40,7 +40,7 @@ rsa-sha512|${more}rsa-sha512|${enc}sha512
 CASES
 
 # An unknown name: exit 2, the names on standard error, nothing written.
-for command in sign sign-cfe sign-soap; do
+for command in sign sign-cfe sign-soap sign-envelope; do
   rc=0
   "$tool" "$command" "${key[@]}" --algorithm rsa-md5 envelope.xml >out.txt 2>err.txt || rc=$?
   expect_eq "$command --algorithm rsa-md5: exit" "$rc" 2

@@ -108,6 +108,14 @@ extract_and_verify resigned 2
   fail "one-line: not one line without declaration"
 extract_and_verify oneline 3
 
+# --algorithm: every CFE signed with RSA-SHA256 and SHA-256, each verifies alone.
+"$tool" sign-envelope "${key[@]}" --algorithm rsa-sha256 "$work/prefixed.xml" >"$work/sha256.signed.xml" ||
+  fail "rsa-sha256: failed"
+[[ $(grep -o 'SignatureMethod Algorithm="http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"' "$work/sha256.signed.xml" | wc -l) -eq 3 &&
+   $(grep -o 'DigestMethod Algorithm="http://www.w3.org/2001/04/xmlenc#sha256"' "$work/sha256.signed.xml" | wc -l) -eq 3 ]] ||
+  fail "rsa-sha256: not every CFE signed with RSA-SHA256 and SHA-256"
+extract_and_verify sha256 3
+
 # Errors: exit code 2, the message, nothing written (neither the envelope nor the report).
 sed 's/210000000019/215521750017/' "$work/one.xml" >"$work/other-rut.xml"
 sed 's/<CantCFE><\/CantCFE>/<CantCFE>2<\/CantCFE>/' "$work/one.xml" >"$work/count.xml"

@@ -196,5 +196,25 @@ TEST_F(EnvelopeSigning, ReportAndPerCfeVerification) {
   EXPECT_FALSE(again.Report()[3].alreadySigned);
 }
 
+TEST_F(EnvelopeSigning, TheSignersAlgorithmSignsEveryCfe) {
+  signer_->Signer().SignatureMethod = xsmRSA_SHA512;
+  signer_->Signer().DigestMethod = xdmSHA512;
+  TSignedEnvelope signed_ = Sign(Envelope(kCover, {Cfe("1"), Cfe("2", "eFact")}));
+  std::string out = signed_.Text();
+  for (const char* method : {"xmldsig-more#rsa-sha512\"", "xmlenc#sha512\""}) {
+    std::size_t first = out.find(method);
+    EXPECT_TRUE(first != std::string::npos && out.find(method, first + 1) != std::string::npos) << method;
+  }
+  EXPECT_EQ(out.find("#sha1\""), std::string::npos);
+  // The 88 characters of a SHA-512 digest stay on one line.
+  EXPECT_EQ(signed_.Report()[1].digestValue.size(), 88u);
+  EXPECT_NE(out.find("<DigestValue>" + signed_.Report()[1].digestValue + "</DigestValue>"), std::string::npos);
+
+  TEnvelopeVerifyOptions options;
+  TElX509Certificate certificate = *certificate_.cert;
+  options.certificate = &certificate;
+  for (const TCFEVerification& v : VerifyEnvelopeCFE(out, options)) EXPECT_TRUE(v.valid) << DescribeVerification(v);
+}
+
 }  // namespace
 }  // namespace quelvo
