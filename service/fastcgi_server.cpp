@@ -27,8 +27,14 @@ CgiVariables RequestVariables(FCGX_ParamArray params) {
 
 // Gives the system back the free memory of the request just answered: a
 // large document's buffers and arena blocks would otherwise stay resident
-// in every worker that ever signed one.
-void ReturnFreeMemory() { ::malloc_trim(0); }
+// in every worker that ever signed one. Trimming after every request would
+// make the next one fault in again the few pages it reuses, which cost a
+// small request more than its signature; so the heap is trimmed only when
+// the free memory it holds is worth giving back.
+void ReturnFreeMemory() {
+  constexpr std::size_t kWorthReturning = 4 * 1024 * 1024;
+  if (::mallinfo2().fordblks > kWorthReturning) ::malloc_trim(0);
+}
 
 }  // namespace
 

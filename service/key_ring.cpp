@@ -7,8 +7,8 @@
 
 namespace quelvo {
 
-TKeyring::TKeyring(std::string config_dir, TCertificateCache* cache)
-    : config_dir_(std::move(config_dir)), cache_(cache) {}
+TKeyring::TKeyring(std::string config_dir, TCertificateCache* cache, TKeyFileCache* key_files)
+    : config_dir_(std::move(config_dir)), cache_(cache), key_files_(key_files) {}
 
 std::vector<std::string> TKeyring::CompanyKeys() const { return KeyNames(config_dir_); }
 
@@ -18,7 +18,7 @@ TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
   else if (FileExists(KeyFilePath(config_dir_, name))) path = KeyFilePath(config_dir_, name);
   TLoadedKey key;
   if (path) {
-    key = LoadKeyFromConfig(ReadConfigFile(*path), cache_, shown);
+    key = LoadKeyFromConfig(ReadKeyFile(*path, key_files_), cache_, shown);
   } else {
     std::u16string missing = TextFromPath(name.empty() ? config_dir_ + "firma.cfg" : KeyFilePath(config_dir_, name));
     key.report = u"No se pudo cargar Config desde " + (shown ? shown(missing) : missing);

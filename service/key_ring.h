@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "service/key_file_cache.h"
 #include "x509cert/certificate_cache.h"
 #include "x509cert/signing_key_file.h"
 
@@ -16,8 +17,9 @@ namespace quelvo {
 class TKeyring {
  public:
   // `config_dir` with its trailing "/"; `cache` may be null, and then every
-  // load decrypts the file.
-  TKeyring(std::string config_dir, TCertificateCache* cache);
+  // load decrypts the file; `key_files` may be null, and then every load
+  // reads the key file.
+  TKeyring(std::string config_dir, TCertificateCache* cache, TKeyFileCache* key_files = nullptr);
 
   // Loads the default key ("") or the company key `name`. Raises the errors
   // of reading the key file (EFOpenError, EEncodingError).
@@ -34,6 +36,7 @@ class TKeyring {
  private:
   std::string config_dir_;
   TCertificateCache* cache_;
+  TKeyFileCache* key_files_;
 };
 
 }  // namespace quelvo

@@ -26,7 +26,7 @@ TElXMLSignatureAlgorithm RequestedAlgorithm(const TWebRequest& request) {
 
 }  // namespace
 
-TKeyring TWebModule1::Keys(const TRouteSettings& settings) const { return TKeyring(settings.config_dir, certificates_); }
+TKeyring TWebModule1::Keys(const TRouteSettings& settings) const { return TKeyring(settings.config_dir, certificates_, key_files_); }
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                           TShownValue shown) {

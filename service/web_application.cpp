@@ -53,6 +53,7 @@ void TWebApplication::Run(const CgiVariables& variables, TStream& input, TStream
     TWebResponse response(request.ProtocolVersion());
     std::unique_ptr<TWebModule1> module = factory_();
     module->UseCertificateCache(&certificates_);
+    module->UseKeyFileCache(&key_files_);
     module->UseLogRecord(&record);
     module->DispatchAction(request, response, counted_output);
   } catch (const EWriteError&) {

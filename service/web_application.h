@@ -30,6 +30,7 @@ class TWebApplication {
  private:
   ModuleFactory factory_ = nullptr;
   TCertificateCache certificates_;
+  TKeyFileCache key_files_;
 };
 
 }  // namespace quelvo

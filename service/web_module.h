@@ -50,6 +50,8 @@ class TWebModule1 {
   // application's, which outlives the module. Without one, every signing
   // request loads the PKCS #12 file.
   void UseCertificateCache(TCertificateCache* cache) { certificates_ = cache; }
+  // The key files read so far, for a persistent process; none by default.
+  void UseKeyFileCache(TKeyFileCache* cache) { key_files_ = cache; }
 
   // Where the request's log line is gathered: the dispatch names the route
   // and the status, an action that signs names its key. Without one,
@@ -124,6 +126,7 @@ class TWebModule1 {
   std::shared_ptr<TX509Certificate> Cert;
   std::unique_ptr<TX509Signer> Signer;
   TCertificateCache* certificates_ = nullptr;
+  TKeyFileCache* key_files_ = nullptr;
   TRequestLogRecord* log_record_ = nullptr;
 };
 
