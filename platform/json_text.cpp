@@ -28,4 +28,10 @@ void AppendJsonField(std::string& out, std::string_view name, std::string_view v
   AppendJsonString(out, value);
 }
 
+void AppendJsonNullableField(std::string& out, std::string_view name, const std::optional<std::string>& value) {
+  if (value) return AppendJsonField(out, name, std::string_view(*value));
+  AppendJsonString(out, name);
+  out += ": null";
+}
+
 }  // namespace quelvo

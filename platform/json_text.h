@@ -2,6 +2,7 @@
 // reports (UTF-8 in, UTF-8 out).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ void AppendJsonString(std::string& out, std::string_view text);
 
 // `"name": ` followed by the string (the field of an object).
 void AppendJsonField(std::string& out, std::string_view name, std::string_view value);
+
+// `"name": ` followed by the string, or by `null` for no value.
+void AppendJsonNullableField(std::string& out, std::string_view name, const std::optional<std::string>& value);
 
 }  // namespace quelvo

@@ -3,17 +3,6 @@
 #include "platform/json_text.h"
 
 namespace quelvo {
-namespace {
-
-void AppendField(std::string& out, const char* name, const std::optional<std::string>& value) {
-  out += ", \"";
-  out += name;
-  out += "\": ";
-  if (value) AppendJsonString(out, *value);
-  else out += "null";
-}
-
-}  // namespace
 
 std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std::string* envelope) {
   std::string out = "{";
@@ -26,11 +15,16 @@ std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std:
     const TCFEReportEntry& entry = report[i];
     out += i ? ",\n  " : "\n  ";
     out += "{\"index\": " + std::to_string(entry.index);
-    AppendField(out, "tipo", entry.tipo);
-    AppendField(out, "serie", entry.serie);
-    AppendField(out, "nro", entry.nro);
-    AppendField(out, "digest_value", entry.digestValue);
-    AppendField(out, "security_code", entry.securityCode);
+    out += ", ";
+    AppendJsonNullableField(out, "tipo", entry.tipo);
+    out += ", ";
+    AppendJsonNullableField(out, "serie", entry.serie);
+    out += ", ";
+    AppendJsonNullableField(out, "nro", entry.nro);
+    out += ", ";
+    AppendJsonField(out, "digest_value", entry.digestValue);
+    out += ", ";
+    AppendJsonField(out, "security_code", entry.securityCode);
     out += ", \"already_signed\": ";
     out += entry.alreadySigned ? "true}" : "false}";
   }

@@ -80,13 +80,6 @@ void AppendSignature(std::string& json, std::size_t index, const TElXMLSignature
   json += "]}";
 }
 
-void AppendOptional(std::string& json, std::string_view name, const std::optional<std::string>& value) {
-  json += ", ";
-  AppendJsonString(json, name);
-  json += ": ";
-  if (value) AppendJsonString(json, *value);
-  else json += "null";
-}
 
 }  // namespace
 
@@ -136,9 +129,12 @@ std::string CFEVerificationJson(const std::vector<TCFEVerification>& results) {
     const TCFEVerification& cfe = results[i];
     json += i ? ",\n  " : "\n  ";
     json += "{\"index\": " + std::to_string(cfe.index);
-    AppendOptional(json, "tipo", cfe.tipo);
-    AppendOptional(json, "serie", cfe.serie);
-    AppendOptional(json, "nro", cfe.nro);
+    json += ", ";
+    AppendJsonNullableField(json, "tipo", cfe.tipo);
+    json += ", ";
+    AppendJsonNullableField(json, "serie", cfe.serie);
+    json += ", ";
+    AppendJsonNullableField(json, "nro", cfe.nro);
     json += cfe.valid ? ", \"valid\": true" : ", \"valid\": false";
     if (!cfe.valid) {
       json += ", ";
