@@ -70,7 +70,8 @@ set(quelvo_public_headers
   x509cert/cert_data.h x509cert/funciones.h x509cert/x509_certificate.h x509cert/x509_signer.h
   xmlsec/codec/xml_codec.h xmlsec/dom/xml_canonicalization_method.h xmlsec/dom/xml_dom.h
   xmlsec/dom/xml_dom_character_data.h xmlsec/dom/xml_dom_document.h xmlsec/dom/xml_dom_document_type.h
-  xmlsec/dom/xml_dom_element.h xmlsec/dom/xml_dom_node.h xmlsec/dom/xml_dom_storage.h xmlsec/dom/xml_node_set.h
+  xmlsec/dom/xml_dom_element.h xmlsec/dom/xml_dom_node.h xmlsec/dom/xml_dom_storage.h xmlsec/dom/xml_name.h
+  xmlsec/dom/xml_name_pool.h xmlsec/dom/xml_node_set.h
   xmlsec/signature/formatter.h xmlsec/signature/key_info.h xmlsec/signature/reference.h xmlsec/signature/rsa_key_floor.h xmlsec/signature/signature_algorithm_names.h
   xmlsec/signature/signature.h xmlsec/signature/signature_types.h xmlsec/signature/signer.h
   xmlsec/signature/transforms.h xmlsec/soap/soap_envelope.h xmlsec/soap/soap_message.h

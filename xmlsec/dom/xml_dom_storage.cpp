@@ -133,22 +133,22 @@ TElXMLStoredText TElXMLArena::StoreShared(std::u16string_view text) {
 const TElXMLName* TElXMLArena::Name(std::u16string_view qualified) {
   const TElXMLName** recent = qualified.empty() ? nullptr : &recent_names_[RecentSlot(qualified)];
   if (recent && *recent && (*recent)->qualified == qualified) return *recent;
-  auto it = names_.find(qualified);
-  if (it != names_.end()) {
-    if (recent) *recent = &it->second;
-    return &it->second;
+  const TElXMLName* found = names_.Find(qualified);
+  if (!found) {
+    std::size_t colon = qualified.find(u':');
+    TElXMLName name;
+    name.qualified = std::u16string(qualified);
+    if (colon != std::u16string_view::npos) {
+      name.prefix = std::u16string(qualified.substr(0, colon));
+      name.local = std::u16string(qualified.substr(colon + 1));
+    } else {
+      name.local = name.qualified;
+    }
+    bytes_reserved_ += 3 * qualified.size() * sizeof(char16_t) + 120;
+    found = names_.Add(std::move(name));
   }
-  std::size_t colon = qualified.find(u':');
-  TElXMLName name;
-  name.qualified = std::u16string(qualified);
-  if (colon != std::u16string_view::npos) {
-    name.prefix = std::u16string(qualified.substr(0, colon));
-    name.local = std::u16string(qualified.substr(colon + 1));
-  } else {
-    name.local = name.qualified;
-  }
-  bytes_reserved_ += 3 * qualified.size() * sizeof(char16_t) + 160;
-  return &names_.emplace(name.qualified, std::move(name)).first->second;
+  if (recent) *recent = found;
+  return found;
 }
 
 const TElXMLName* TElXMLArena::Name(std::u16string_view prefix, std::u16string_view local) {
@@ -164,10 +164,8 @@ const TElXMLName* TElXMLArena::Name(std::u16string_view prefix, std::u16string_v
   if (found->prefix == prefix && found->local == local) return found;
   // Same qualified text, other split: keep it under a private key.
   std::u16string key = u"\uFFFF" + std::u16string(prefix) + u"\uFFFF" + std::u16string(local);
-  auto it = names_.find(std::u16string_view(key));
-  if (it != names_.end()) return &it->second;
-  TElXMLName name{qualified, std::u16string(prefix), std::u16string(local)};
-  return &names_.emplace(key, std::move(name)).first->second;
+  if (const TElXMLName* other = names_.Find(key)) return other;
+  return names_.AddUnderOwnKey(TElXMLName{qualified, std::u16string(prefix), std::u16string(local)}, std::move(key));
 }
 
 const std::u16string* TElXMLArena::Uri(std::u16string_view uri) {

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "xmlsec/dom/xml_name.h"
+#include "xmlsec/dom/xml_name_pool.h"
+
 namespace quelvo {
 
 class TElXMLDOMDocument;
@@ -48,12 +51,6 @@ struct TElXMLTextEqual {
   bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
 };
 
-// A qualified name split into prefix and local name, interned per document.
-struct TElXMLName {
-  std::u16string qualified;  // prefix ":" local, or whichever part is not empty
-  std::u16string prefix;
-  std::u16string local;
-};
 
 // Memory of one document. Nodes live in 1 MiB blocks aligned to their size,
 // whose first word points back to the document, so a node finds its owner
@@ -125,7 +122,7 @@ class TElXMLArena {
   char* limit_ = nullptr;
   std::vector<std::unique_ptr<std::uint32_t[]>> large_texts_;
   std::vector<Destructor> destructors_;
-  std::unordered_map<std::u16string, TElXMLName, TElXMLTextHash, TElXMLTextEqual> names_;
+  TElXMLNamePool names_;
   std::unordered_set<std::u16string, TElXMLTextHash, TElXMLTextEqual> uris_;
   std::unordered_map<std::u16string, TElXMLStoredText, TElXMLTextHash, TElXMLTextEqual> shared_texts_;
   std::array<const TElXMLName*, kRecentSlots> recent_names_{};

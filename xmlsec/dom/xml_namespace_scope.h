@@ -1,13 +1,15 @@
-// The namespace declarations in scope during a walk down the tree: per
-// prefix a stack of bindings, pushed and popped one element (frame) at a
-// time, so that a lookup costs the same however many declarations are in
-// scope.
+// The namespace declarations in scope during a walk down the tree, pushed
+// and popped one element (frame) at a time. Bindings live in one array in
+// the order they were made, each linked to the binding of the same prefix
+// it hides; an open-addressed table finds a prefix's binding in force. So
+// binding, lookup and leaving a frame cost the same however many
+// declarations are in scope, and nothing is allocated per binding beyond
+// its URI.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quelvo {
@@ -21,7 +23,7 @@ class TElXMLNamespaceScope {
   };
 
   // A frame for the next element down, and leaving it.
-  void OpenFrame() { frames_.push_back(bound_.size()); }
+  void OpenFrame() { frames_.push_back(bindings_.size()); }
   void CloseFrame();
   std::int32_t Depth() const { return static_cast<std::int32_t>(frames_.size()); }
 
@@ -37,20 +39,42 @@ class TElXMLNamespaceScope {
   // always bound.
   std::u16string_view Bound(std::u16string_view prefix) const;
   // The nearest prefix (not the default) whose binding in force is `uri`;
-  // among declarations on one element the first. Null when none.
+  // among declarations on one element the first. Null when none; valid
+  // until the scope changes.
   const std::u16string_view* PrefixFor(std::u16string_view uri) const;
 
   // Every prefix with a binding in force, and that binding.
   template <class Visit>
   void ForEachBound(Visit&& visit) const {
-    for (const auto& [prefix, stack] : stacks_)
-      if (!stack.empty()) visit(prefix, stack.back());
+    for (const Slot& slot : slots_)
+      if (slot.used && slot.top != kNone) visit(slot.prefix, bindings_[slot.top].binding);
   }
 
  private:
-  std::unordered_map<std::u16string_view, std::vector<Binding>> stacks_;
-  std::vector<const std::u16string_view*> bound_;  // keys of stacks_, in binding order
-  std::vector<std::size_t> frames_;
+  static constexpr std::int32_t kNone = -1;
+  struct Entry {
+    Binding binding;
+    std::u16string_view prefix;
+    std::uint32_t slot;     // of the prefix in slots_
+    std::int32_t shadowed;  // the binding of the same prefix this one hides, or kNone
+  };
+  // A prefix ever bound, and its binding in force (kNone when none).
+  struct Slot {
+    std::u16string_view prefix;
+    std::size_t hash = 0;
+    std::int32_t top = kNone;
+    bool used = false;
+  };
+
+  // The slot of `prefix`, or null when it was never bound.
+  const Slot* Find(std::u16string_view prefix) const;
+  std::uint32_t SlotFor(std::u16string_view prefix);
+  void Grow();
+
+  std::vector<Entry> bindings_;
+  std::vector<Slot> slots_;  // power-of-two size, at most half used
+  std::size_t used_ = 0;
+  std::vector<std::size_t> frames_;  // size of bindings_ when each frame opened
 };
 
 }  // namespace quelvo

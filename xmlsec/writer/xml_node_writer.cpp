@@ -293,12 +293,7 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
     return;
   }
   CollectCanonical(element);
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    if (a.declaration != b.declaration) return a.declaration;
-    if (a.declaration) return a.local < b.local;
-    if (a.uri != b.uri) return a.uri < b.uri;
-    return a.local < b.local;
-  });
+  SortEntries();
   std::u16string& text = out_.Text();
   text.push_back(u'<');
   text.append(fixup_.NameOf(element).qualified);
@@ -312,6 +307,17 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
     out_.Text().push_back(u'"');
   }
   out_.Text().push_back(u'>');
+}
+
+// Declarations first, by prefix, then attributes by namespace URI and local
+// name; entries that compare equal keep their order.
+void TElXMLNodeWriter::SortEntries() {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.declaration != b.declaration) return a.declaration;
+    if (a.declaration) return a.local < b.local;
+    if (a.uri != b.uri) return a.uri < b.uri;
+    return a.local < b.local;
+  });
 }
 
 void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
@@ -369,6 +375,8 @@ std::u16string_view TElXMLNodeWriter::Intern(std::u16string_view prefix) {
 void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   entries_.clear();
   kept_.clear();
+  if (const TElXMLDOMAttr* last = element->LastAttribute())
+    entries_.reserve(static_cast<std::size_t>(last->RelativeIndex()) + 8);
   bool top = element == root_;
   output_.OpenFrame();
   if (exclusive_) rendered_.OpenFrame();
@@ -386,7 +394,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string value) {
     bool drop = superfluous(name.local, value);
     const std::u16string* text = attr ? nullptr : Keep(value);
-    output_.Bind(Intern(name.local), std::move(value), 0);
+    output_.Bind(name.local, std::move(value), 0);
     if (!drop) addEntry(attr, name, kXmlnsNamespaceURI, true, text);
   };
   const std::vector<TElXMLNamespaceFixup::Added>* added = fixup_.AddedTo(element);
@@ -398,7 +406,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     if (!attr->IsNamespaceDeclaration()) {
       addEntry(attr, name, fixup_.UriOf(attr), false, nullptr);
     } else if (exclusive_) {
-      output_.Bind(Intern(name.local), newValue ? *newValue : attr->NodeValue(), 0);
+      output_.Bind(name.local, newValue ? *newValue : attr->NodeValue(), 0);
     } else if (newValue) {
       addDeclaration(nullptr, name, *newValue);
     } else {
@@ -407,7 +415,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   }
   if (added) {
     for (const TElXMLNamespaceFixup::Added& declaration : *added) {
-      if (exclusive_) output_.Bind(Intern(declaration.name->local), *declaration.value, 0);
+      if (exclusive_) output_.Bind(declaration.name->local, *declaration.value, 0);
       else addDeclaration(nullptr, *declaration.name, *declaration.value);
     }
   }

@@ -119,13 +119,17 @@ class TElXMLNodeWriter {
   void Leaf(const TElXMLDOMNode* node);
 
   void OpenPlain(const TElXMLDOMElement* element, bool empty);
+  // Puts entries_ in canonical order.
+  void SortEntries();
   void CollectCanonical(const TElXMLDOMElement* element);
   void CollectDefaults(const TElXMLDOMElement* element);
   void CollectInherited();
   void CollectExclusiveDeclarations(const TElXMLDOMElement* element);
   void AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value);
   const std::u16string* Keep(std::u16string text);
-  // A prefix kept for as long as the writer (scopes hold it).
+  // A prefix kept for as long as the writer (scopes hold it). Names of the
+  // tree and of the fix-up live as long as the writer and are bound as they
+  // are.
   std::u16string_view Intern(std::u16string_view prefix);
 
   void WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
