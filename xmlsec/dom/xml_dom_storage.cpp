@@ -130,6 +130,13 @@ TElXMLStoredText TElXMLArena::StoreShared(std::u16string_view text) {
   return recent;
 }
 
+TElXMLStoredText TElXMLArena::StoreRecent(std::u16string_view text) {
+  if (text.empty() || text.size() > kSharedTextMax) return Store(text);
+  TElXMLStoredText& recent = recent_texts_[RecentSlot(text)];
+  if (recent.View() != text) recent = Store(text);
+  return recent;
+}
+
 const TElXMLName* TElXMLArena::Name(std::u16string_view qualified) {
   const TElXMLName** recent = qualified.empty() ? nullptr : &recent_names_[RecentSlot(qualified)];
   if (recent && *recent && (*recent)->qualified == qualified) return *recent;

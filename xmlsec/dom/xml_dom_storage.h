@@ -90,6 +90,9 @@ class TElXMLArena {
   TElXMLStoredText Store(std::u16string_view text);
   // Whitespace-only runs repeat a lot in indented documents; short ones are shared.
   TElXMLStoredText StoreShared(std::u16string_view text);
+  // A short text that is often the same as one stored just before (the
+  // value of a character reference) is shared with it; others are stored.
+  TElXMLStoredText StoreRecent(std::u16string_view text);
 
   const TElXMLName* Name(std::u16string_view qualified);  // split at the first ":"
   const TElXMLName* Name(std::u16string_view prefix, std::u16string_view local);

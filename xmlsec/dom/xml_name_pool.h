@@ -1,10 +1,11 @@
 // The interned names of one document: each distinct qualified name (and
 // each other split of one) is kept once, at a fixed address, and found by
 // an open-addressed table, so a document of many distinct names costs one
-// name object and a table slot per name, without a node per entry.
+// name object and a small table slot per name, without a node per entry.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -25,12 +26,14 @@ class TElXMLNamePool {
 
  private:
   struct Slot {
-    std::u16string_view key;
-    std::size_t hash = 0;
     const TElXMLName* name = nullptr;  // null: free
+    std::uint32_t hash = 0;            // of the key, cut to 32 bits
+    std::uint32_t ownKey = 0;          // 0: the name's qualified text; else 1 + index in keys_
   };
-  // `key` lives as long as the pool.
-  void Insert(const TElXMLName* name, std::u16string_view key);
+  std::u16string_view KeyOf(const Slot& slot) const {
+    return slot.ownKey ? std::u16string_view(keys_[slot.ownKey - 1]) : std::u16string_view(slot.name->qualified);
+  }
+  void Insert(Slot slot);
   void Grow();
 
   std::deque<TElXMLName> names_;

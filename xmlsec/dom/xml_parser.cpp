@@ -454,8 +454,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   if (recording) OpenSpan(element, begin);
   // clear() sweeps every bucket: after one long attribute list that would
   // cost the list's length again at every later start tag.
-  if (attribute_names_.bucket_count() > 64) attribute_names_ = decltype(attribute_names_)();
-  else attribute_names_.clear();
+  attribute_names_.Clear();
   for (;;) {
     bool blank = SkipBlanks();
     if (in.AtEnd()) Fail(TElXMLParseError::kStartTagEnd);
@@ -570,10 +569,10 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   std::size_t count = last ? static_cast<std::size_t>(last->fRelativeIndex) + 1 : 0;
   bool seen = true;
   if (count >= kLinearAttributeCheck) {
-    if (attribute_names_.empty())
+    if (attribute_names_.Empty())
       for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling)
-        attribute_names_.insert(static_cast<TElXMLDOMAttr*>(a)->fName);
-    seen = !attribute_names_.insert(name).second;
+        attribute_names_.Insert(static_cast<TElXMLDOMAttr*>(a)->fName);
+    seen = !attribute_names_.Insert(name);
   }
   for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a; a = a->fNextSibling)
     if (static_cast<TElXMLDOMAttr*>(a)->fName == name) Fail(TElXMLParseError::kDuplicateAttribute, qname);
@@ -636,7 +635,7 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
     return;
   }
-  auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.Store(value));
+  auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.StoreRecent(value));
   TElXMLDOMTree::AppendFast(parent, ref);
   if (recording) RecordLeaf(ref, begin);
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_input.h"
 #include "xmlsec/dom/xml_name_chars.h"
+#include "xmlsec/dom/xml_name_set.h"
 #include "xmlsec/dom/xml_parse_errors.h"
 
 namespace quelvo {
@@ -146,7 +146,7 @@ class TElXMLParser {
   std::vector<const std::u16string*> default_uris_;
   std::unordered_map<std::u16string_view, std::vector<const std::u16string*>> prefixed_uris_;
   std::vector<std::u16string_view> scope_undo_;  // prefixes pushed; a null data() marks the default
-  std::unordered_set<const TElXMLName*> attribute_names_;  // duplicate check for long lists
+  TElXMLNameSet attribute_names_;  // duplicate check for long lists
 
   const TElXMLDOMDocumentType* doctype_ = nullptr;
   std::size_t expansion_budget_;
