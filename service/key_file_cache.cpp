@@ -1,7 +1,5 @@
 #include "service/key_file_cache.h"
 
-#include <sys/stat.h>
-
 #include "service/config_file.h"
 
 namespace quelvo {
@@ -9,6 +7,17 @@ namespace quelvo {
 TStringList TKeyFileCache::Read(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return ReadConfigFile(path);  // it says why
+  return *ReadAs(path, info);
+}
+
+std::optional<TStringList> TKeyFileCache::ReadIfPresent(const std::string& path) {
+  struct stat info;
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return ReadAs(path, info);
+}
+
+std::optional<TStringList> TKeyFileCache::ReadAs(const std::string& path, const struct stat& info) {
   auto found = entries_.find(path);
   if (found != entries_.end()) {
     const Entry& entry = found->second;

@@ -4,6 +4,8 @@
 // company key by RUT does not read a hundred files per request.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -19,8 +21,11 @@ class TKeyFileCache {
   // cache holds them for the file as it is now. Raises what ReadConfigFile
   // raises.
   TStringList Read(const std::string& path);
+  // The same, nullopt when there is no regular file at `path`.
+  std::optional<TStringList> ReadIfPresent(const std::string& path);
 
  private:
+  std::optional<TStringList> ReadAs(const std::string& path, const struct stat& info);
   struct Entry {
     dev_t device;
     ino_t inode;

@@ -13,12 +13,17 @@ TKeyring::TKeyring(std::string config_dir, TCertificateCache* cache, TKeyFileCac
 std::vector<std::string> TKeyring::CompanyKeys() const { return KeyNames(config_dir_); }
 
 TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
-  std::optional<std::string> path;
-  if (name.empty()) path = FindConfigFile(config_dir_);
-  else if (FileExists(KeyFilePath(config_dir_, name))) path = KeyFilePath(config_dir_, name);
+  std::optional<TStringList> lines;
+  if (name.empty()) {
+    if (std::optional<std::string> path = FindConfigFile(config_dir_)) lines = ReadKeyFile(*path, key_files_);
+  } else if (key_files_) {
+    lines = key_files_->ReadIfPresent(KeyFilePath(config_dir_, name));
+  } else if (FileExists(KeyFilePath(config_dir_, name))) {
+    lines = ReadConfigFile(KeyFilePath(config_dir_, name));
+  }
   TLoadedKey key;
-  if (path) {
-    key = LoadKeyFromConfig(ReadKeyFile(*path, key_files_), cache_, shown);
+  if (lines) {
+    key = LoadKeyFromConfig(*lines, cache_, shown);
   } else {
     std::u16string missing = TextFromPath(name.empty() ? config_dir_ + "firma.cfg" : KeyFilePath(config_dir_, name));
     key.report = u"No se pudo cargar Config desde " + (shown ? shown(missing) : missing);

@@ -4,7 +4,7 @@ namespace quelvo {
 
 std::optional<TPfxFileState> TPfxFileState::Of(const std::string& path, const std::u16string& password) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   TPfxFileState state;
   state.path = path;
   state.password = password;

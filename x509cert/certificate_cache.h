@@ -25,7 +25,8 @@ struct TPfxFileState {
   off_t size = 0;
   timespec modified{};
 
-  // The file's state now; nullopt when it cannot be examined.
+  // The file's state now; nullopt when it cannot be examined or is no
+  // regular file.
   static std::optional<TPfxFileState> Of(const std::string& path, const std::u16string& password);
   bool operator==(const TPfxFileState& other) const;
 };

@@ -11,16 +11,18 @@ TLoadedKey LoadKeyFromConfig(const TStringList& config, TCertificateCache* cache
   std::u16string filename = config.Values(u"FILENAME");
   std::u16string password = config.Values(u"PASSWORD");
   std::string path = Utf16ToUtf8(filename);
+  // The file's state is taken before the load: a file replaced meanwhile no
+  // longer matches it and is loaded again by the next request. With a cache
+  // that one look at the file also tells whether it is there.
+  std::optional<TPfxFileState> state;
+  if (cache) state = TPfxFileState::Of(path, password);
   std::error_code error;
   // A NUL would end the name where the system reads it: "a\0.p12" is no file.
-  if (path.empty() || path.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, error)) {
+  if (path.empty() || path.find('\0') != std::string::npos ||
+      !(cache ? state.has_value() : std::filesystem::is_regular_file(path, error))) {
     key.report = u"No existe archivo \"" + (shown ? shown(filename) : filename) + u"\"";
     return key;
   }
-  // The file's state is taken before the load: a file replaced meanwhile no
-  // longer matches it and is loaded again by the next request.
-  std::optional<TPfxFileState> state;
-  if (cache) state = TPfxFileState::Of(path, password);
   if (state) {
     if ((key.certificate = cache->Find(*state))) return key;
   }

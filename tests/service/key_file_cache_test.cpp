@@ -36,9 +36,13 @@ TEST(KeyFileCache, ReadsAFileAgainWhenItChanges) {
   Write(dir / "new.cfg", "FILENAME=three.p12\r\n");
   fs::rename(dir / "new.cfg", a);
   EXPECT_EQ(cache.Read(a).Values(u"FILENAME"), u"three.p12");
-  // Gone: the reader's own error, not the lines last seen.
+  // Gone: the reader's own error, not the lines last seen; no file, or a
+  // directory, is nothing to read.
   fs::remove(a);
   EXPECT_ANY_THROW(cache.Read(a));
+  EXPECT_FALSE(cache.ReadIfPresent(a));
+  EXPECT_FALSE(cache.ReadIfPresent(dir.string()));
+  EXPECT_EQ(cache.ReadIfPresent(b)->Values(u"FILENAME"), u"two.p12");
   fs::remove_all(dir);
 }
 
