@@ -1,7 +1,6 @@
 #include "platform/cert_store.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 
 #include "platform/crypto/cert_reader.h"
 #include "platform/crypto/pkcs12.h"
+#include "platform/settings.h"
 
 namespace quelvo {
 namespace {
@@ -47,10 +47,9 @@ std::vector<TElX509Certificate> ReadStoreFile(const fs::path& path) {
 
 }  // namespace
 
-std::string CertificateStore::PersonalStoreDirectory() {
-  if (const char* dir = std::getenv("QUELVO_CERT_STORE"); dir && *dir) return dir;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.quelvo/MY";
+std::string CertificateStore::PersonalStoreDirectory(const Settings& settings) {
+  if (!settings.cert_store.empty()) return settings.cert_store;
+  return settings.home + "/.quelvo/MY";
 }
 
 CertificateStore CertificateStore::FromDirectory(const std::string& directory) {

@@ -9,6 +9,8 @@
 
 namespace quelvo {
 
+struct Settings;
+
 // Files are taken in ascending file-name order (bytes). Inside them:
 //  - *.p12, *.pfx: PKCS #12 opened with the empty password; each certificate
 //    with its key when the file has it, the bag's friendly name as the
@@ -25,9 +27,12 @@ class CertificateStore {
   // The snapshot of `directory`; a directory that is missing or cannot be
   // read gives an empty store.
   static CertificateStore FromDirectory(const std::string& directory);
-  // The current user's store: QUELVO_CERT_STORE, or $HOME/.quelvo/MY.
-  static std::string PersonalStoreDirectory();
-  static CertificateStore OpenPersonal() { return FromDirectory(PersonalStoreDirectory()); }
+  // The current user's store: the settings' QUELVO_CERT_STORE, or
+  // $HOME/.quelvo/MY.
+  static std::string PersonalStoreDirectory(const Settings& settings);
+  static CertificateStore OpenPersonal(const Settings& settings) {
+    return FromDirectory(PersonalStoreDirectory(settings));
+  }
 
   const std::vector<TElX509Certificate>& Certificates() const { return certificates_; }
 

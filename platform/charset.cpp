@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/settings.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
@@ -150,20 +151,29 @@ const SingleByteCharset* SingleByteCharset::ForDeclaredEncoding(std::string_view
   return charset;
 }
 
-const SingleByteCharset& SingleByteCharset::Ansi() {
-  // The setting is looked at on every call, since a persistent process takes
-  // it from each request; the table for the last name is kept at hand.
-  const char* setting = std::getenv("QUELVO_ANSI_CODEPAGE");
-  std::string_view name = setting && *setting ? setting : "windows-1252";
-  thread_local std::string last_name;
-  thread_local const SingleByteCharset* last = nullptr;
-  if (!last || name != last_name) {
-    const SingleByteCharset* found = Find(name);
-    last = found ? found : Find("windows-1252");
-    last_name = name;
-  }
-  return *last;
+namespace {
+
+// The code page of the settings in force on this thread; null: the process's.
+thread_local const SingleByteCharset* ansi_in_force = nullptr;
+
+}  // namespace
+
+const SingleByteCharset& SingleByteCharset::AnsiNamed(std::string_view name) {
+  const SingleByteCharset* found = name.empty() ? nullptr : Find(name);
+  return found ? *found : *Find("windows-1252");
 }
+
+const SingleByteCharset& SingleByteCharset::Ansi() {
+  if (ansi_in_force) return *ansi_in_force;
+  static const SingleByteCharset& process = AnsiNamed(Settings::Process().ansi_codepage);
+  return process;
+}
+
+AnsiCodePageScope::AnsiCodePageScope(const Settings& settings) : previous_(ansi_in_force) {
+  ansi_in_force = &SingleByteCharset::AnsiNamed(settings.ansi_codepage);
+}
+
+AnsiCodePageScope::~AnsiCodePageScope() { ansi_in_force = previous_; }
 
 bool SingleByteCharset::FromUnicodeAbove(char16_t ch, unsigned char& byte) const {
   auto it = from_unicode_.find(ch);

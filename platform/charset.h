@@ -9,6 +9,8 @@
 
 namespace quelvo {
 
+struct Settings;
+
 class SingleByteCharset {
  public:
   // The charset known under `name` (case-insensitive; aliases such as
@@ -21,9 +23,12 @@ class SingleByteCharset {
   // sign, typographic quotes, dashes) are what programs that declare
   // ISO-8859-1 write there; the rest as Find.
   static const SingleByteCharset* ForDeclaredEncoding(std::string_view name);
-  // The host's ANSI code page: QUELVO_ANSI_CODEPAGE as it is at the time of
-  // the call, default windows-1252.
+  // The host's ANSI code page: the one the settings in force name (an
+  // AnsiCodePageScope's; outside any, the process's QUELVO_ANSI_CODEPAGE),
+  // windows-1252 when they name none or one unknown.
   static const SingleByteCharset& Ansi();
+  // The code page a QUELVO_ANSI_CODEPAGE value names, as Ansi() takes it.
+  static const SingleByteCharset& AnsiNamed(std::string_view name);
 
   // Canonical lower-case name, e.g. "iso-8859-1", "windows-1252".
   const std::string& Name() const { return name_; }
@@ -75,6 +80,20 @@ bool IsUtf8CharsetName(std::string_view name);
 
 // True for UTF-8 and every single-byte charset Find knows.
 bool IsKnownCharsetName(std::string_view name);
+
+// Puts the ANSI code page of `settings` in force on this thread while it
+// lives (one request of a persistent process), and the one before back
+// afterwards, so nothing of one request's setting reaches the next.
+class AnsiCodePageScope {
+ public:
+  explicit AnsiCodePageScope(const Settings& settings);
+  ~AnsiCodePageScope();
+  AnsiCodePageScope(const AnsiCodePageScope&) = delete;
+  AnsiCodePageScope& operator=(const AnsiCodePageScope&) = delete;
+
+ private:
+  const SingleByteCharset* previous_;
+};
 
 // Shorthands for the host's ANSI code page.
 std::u16string AnsiToUnicode(std::string_view bytes);

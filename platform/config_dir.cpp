@@ -1,7 +1,8 @@
 #include "platform/config_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
+
+#include "platform/settings.h"
 
 namespace quelvo {
 namespace {
@@ -22,9 +23,9 @@ std::string GetAppDir() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string ConfigDir() {
-  const char* setting = std::getenv("QUELVO_CONFIG_DIR");
-  if (!setting || !*setting) return GetAppDir();
+std::string ConfigDir(const Settings& settings) {
+  const std::string& setting = settings.config_dir;
+  if (setting.empty()) return GetAppDir();
   std::error_code error;
   fs::path dir = fs::absolute(setting, error);
   return WithTrailingSlash(error ? std::string(setting) : dir.string());

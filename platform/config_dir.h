@@ -6,11 +6,13 @@
 
 namespace quelvo {
 
+struct Settings;
+
 // The running executable's directory with a trailing "/".
 std::string GetAppDir();
 
-// The configuration directory: QUELVO_CONFIG_DIR when set (made absolute),
-// else GetAppDir(); always with a trailing "/".
-std::string ConfigDir();
+// The configuration directory: the settings' QUELVO_CONFIG_DIR when set
+// (made absolute), else GetAppDir(); always with a trailing "/".
+std::string ConfigDir(const Settings& settings);
 
 }  // namespace quelvo

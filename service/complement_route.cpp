@@ -12,7 +12,7 @@ namespace quelvo {
 
 void TWebModule1::WebModule1ComplementAction(TWebActionItem&, TWebRequest& request, TWebResponse& response, bool&) {
   RunRoute(response, [&] {
-    TRouteSettings settings = TRouteSettings::Current();
+    TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     RequireDocumentBody(request);
     LoadPostedDocument(request, xml, 0);
     if (!FileExists(settings.dgi_certificate))

@@ -11,7 +11,7 @@
 
 namespace quelvo {
 
-// Firma.cfg lies in ConfigDir() (platform/config_dir.h).
+// Firma.cfg lies in ConfigDir(settings) (platform/config_dir.h).
 
 // The regular file in `dir` whose name is "firma.cfg" in any mix of case
 // ("Firma.cfg" itself preferred, then the first in name order), so that

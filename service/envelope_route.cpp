@@ -45,7 +45,7 @@ bool AcceptsJson(const TWebRequest& request) {
 
 void TWebModule1::WebModule1EnvelopeAction(TWebActionItem&, TWebRequest& request, TWebResponse& response, bool&) {
   RunRoute(response, [&] {
-    TRouteSettings settings = TRouteSettings::Current();
+    TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     std::string key = NamedKey(request, settings);  // a bad name is refused before the body is read
     RequireDocumentBody(request);
     std::string envelope = PostedBytesAsRead(request);

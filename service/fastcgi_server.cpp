@@ -6,24 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
-#include <string>
 
 #include "platform/config_dir.h"
 #include "service/config_file.h"
 #include "service/fastcgi_stream.h"
-#include "service/request_settings.h"
 
 namespace quelvo {
 namespace {
-
-CgiVariables RequestVariables(FCGX_ParamArray params) {
-  return [params](const std::string& name) -> std::optional<std::string> {
-    const char* value = FCGX_GetParam(name.c_str(), params);
-    if (!value) return std::nullopt;
-    return std::string(value);
-  };
-}
 
 // Gives the system back the free memory of the request just answered: a
 // large document's buffers and arena blocks would otherwise stay resident
@@ -47,20 +36,19 @@ bool IsFastCgiListener() {
   return ::getpeername(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &length) != 0 && errno == ENOTCONN;
 }
 
-int ServeFastCgi(TWebApplication& application) {
+int ServeFastCgi(TWebApplication& application, const Settings& process) {
   if (FCGX_Init() != 0) return 1;
   FCGX_Request request;
   if (FCGX_InitRequest(&request, STDIN_FILENO, 0) != 0) return 1;
   // A setdata killed before its rename left its temporary file, with the new
   // password in it; a persistent process starting (often after such a
   // kill) takes it away.
-  RemoveConfigLeftovers(ConfigDir());
+  RemoveConfigLeftovers(ConfigDir(process));
   while (FCGX_Accept_r(&request) >= 0) {
     {
-      TRequestSettings settings(request.envp);
       TFastCgiStream input(request.in);
       TFastCgiStream output(request.out);
-      application.Run(RequestVariables(request.envp), input, output);
+      application.Run(VariableList(request.envp), process.WithRequest(request.envp), input, output);
     }
     FCGX_Finish_r(&request);
     ReturnFreeMemory();

@@ -12,9 +12,10 @@ namespace quelvo {
 bool IsFastCgiListener();
 
 // Accepts and answers requests until the listener fails or the process is
-// asked to stop (SIGTERM). The request's
-// variables come from the request alone, never from the process
-// environment. Returns the process's exit code.
-int ServeFastCgi(TWebApplication& application);
+// asked to stop (SIGTERM). The request's variables come from the request
+// alone, never from the process environment; its settings are `process`
+// with the QUELVO_* parameters the request brings in their place. Returns
+// the process's exit code.
+int ServeFastCgi(TWebApplication& application, const Settings& process);
 
 }  // namespace quelvo

@@ -55,7 +55,7 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
 }
 
 std::optional<std::u16string> TWebModule1::FirmarPrepareSigner(TWebRequest& request, TShownValue shown) {
-  TRouteSettings settings = TRouteSettings::Current();
+  TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
   std::optional<std::u16string> report = LoadSigningKey(settings, NamedKey(request, settings), shown);
   if (report) return report;
   Signer->AssignX509Certificate(*Cert, true, false);

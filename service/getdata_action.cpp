@@ -5,8 +5,9 @@
 
 namespace quelvo {
 
-void TWebModule1::WebModule1GetDataAction(TWebActionItem&, TWebRequest&, TWebResponse& response, bool&) {
-  std::string dir = ConfigDir();
+void TWebModule1::WebModule1GetDataAction(TWebActionItem&, TWebRequest& request, TWebResponse& response,
+                                          bool&) {
+  std::string dir = ConfigDir(request.RequestSettings());
   std::u16string filename;
   std::u16string password_shown;
   if (std::optional<std::string> path = FindConfigFile(dir)) {

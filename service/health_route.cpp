@@ -30,7 +30,7 @@ TKeyStatus StatusOf(const TKeyring& keys, const std::string& name, const CivilTi
 
 void TWebModule1::WebModule1HealthAction(TWebActionItem&, TWebRequest& request, TWebResponse& response, bool&) {
   RunRoute(response, [&] {
-    TRouteSettings settings = TRouteSettings::Current();
+    TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     TKeyring keys = Keys(settings);
     CivilTime now = NowUtc();
     if (!QueryFlag(request, u"all")) {

@@ -7,8 +7,9 @@
 
 namespace quelvo {
 
-TKeyring::TKeyring(std::string config_dir, TCertificateCache* cache, TKeyFileCache* key_files)
-    : config_dir_(std::move(config_dir)), cache_(cache), key_files_(key_files) {}
+TKeyring::TKeyring(std::string config_dir, const Settings& settings, TCertificateCache* cache,
+                   TKeyFileCache* key_files)
+    : config_dir_(std::move(config_dir)), settings_(settings), cache_(cache), key_files_(key_files) {}
 
 std::vector<std::string> TKeyring::CompanyKeys() const { return KeyNames(config_dir_); }
 
@@ -23,7 +24,7 @@ TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
   }
   TLoadedKey key;
   if (lines) {
-    key = LoadKeyFromConfig(*lines, cache_, shown);
+    key = LoadKeyFromConfig(*lines, settings_, cache_, shown);
   } else {
     std::u16string missing = TextFromPath(name.empty() ? config_dir_ + "firma.cfg" : KeyFilePath(config_dir_, name));
     key.report = u"No se pudo cargar Config desde " + (shown ? shown(missing) : missing);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "service/key_file_cache.h"
 #include "x509cert/certificate_cache.h"
 #include "x509cert/signing_key_file.h"
@@ -18,8 +19,9 @@ class TKeyring {
  public:
   // `config_dir` with its trailing "/"; `cache` may be null, and then every
   // load decrypts the file; `key_files` may be null, and then every load
-  // reads the key file.
-  TKeyring(std::string config_dir, TCertificateCache* cache, TKeyFileCache* key_files = nullptr);
+  // reads the key file. Keys load under `settings` (the PKCS #12 size limit).
+  TKeyring(std::string config_dir, const Settings& settings, TCertificateCache* cache,
+           TKeyFileCache* key_files = nullptr);
 
   // Loads the default key ("") or the company key `name`. Raises the errors
   // of reading the key file (EFOpenError, EEncodingError).
@@ -35,6 +37,7 @@ class TKeyring {
 
  private:
   std::string config_dir_;
+  Settings settings_;
   TCertificateCache* cache_;
   TKeyFileCache* key_files_;
 };

@@ -1,27 +1,18 @@
 #include "service/route_settings.h"
 
-#include <cstdlib>
-
 #include "platform/config_dir.h"
 #include "x509cert/x509_signer.h"
 
 namespace quelvo {
-namespace {
 
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
-
-TRouteSettings TRouteSettings::Current() {
-  TRouteSettings settings;
-  settings.pinned_key = Setting("QUELVO_KEY");
-  settings.trusted_pem = Setting("QUELVO_TRUSTED_PEM");
-  settings.dgi_certificate = TX509Signer::DgiCertificatePath();
-  settings.config_dir = ConfigDir();
-  return settings;
+TRouteSettings TRouteSettings::Of(const Settings& settings) {
+  TRouteSettings route;
+  route.settings = settings;
+  route.pinned_key = settings.key;
+  route.trusted_pem = settings.trusted_pem;
+  route.dgi_certificate = TX509Signer::DgiCertificatePath(settings);
+  route.config_dir = ConfigDir(settings);
+  return route;
 }
 
 }  // namespace quelvo

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "platform/exception.h"
-#include "platform/size_setting.h"
 #include "platform/unicode.h"
 #include "service/config_file.h"
 #include "service/request_origin.h"
@@ -58,11 +57,11 @@ void TWebModule1::WebModule1SetDataAction(TWebActionItem&, TWebRequest& request,
   const TStringList& fields = request.ContentFields();
   std::u16string filename = fields.Values(u"filename");
   std::u16string password = fields.Values(u"password");
-  std::uint64_t max_length = SizeSetting("QUELVO_MAX_CONFIG_VALUE", kDefaultMaxConfigValue);
+  std::uint64_t max_length = request.RequestSettings().Size(&Settings::max_config_value, kDefaultMaxConfigValue);
   RequireStorable("filename", filename, max_length);
   RequireStorable("password", password, max_length);
   // Written where GetData and Firmar read it, not into the current directory.
-  WriteConfigFile(ConfigDir(), filename, password);
+  WriteConfigFile(ConfigDir(request.RequestSettings()), filename, password);
 }
 
 }  // namespace quelvo

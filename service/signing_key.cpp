@@ -26,13 +26,15 @@ TElXMLSignatureAlgorithm RequestedAlgorithm(const TWebRequest& request) {
 
 }  // namespace
 
-TKeyring TWebModule1::Keys(const TRouteSettings& settings) const { return TKeyring(settings.config_dir, certificates_, key_files_); }
+TKeyring TWebModule1::Keys(const TRouteSettings& settings) const {
+  return TKeyring(settings.config_dir, settings.settings, certificates_, key_files_);
+}
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                           TShownValue shown) {
-  Cert = std::make_shared<TX509Certificate>();
+  Cert = std::make_shared<TX509Certificate>(settings.settings);
   Signer = std::make_unique<TX509Signer>();
-  Signer->MinRsaBits = MinRsaBitsSetting();
+  Signer->MinRsaBits = MinRsaBitsSetting(settings.settings);
   TLoadedKey key = Keys(settings).Load(name, shown);
   if (!key.certificate) {
     if (name.empty()) return key.report;
@@ -60,7 +62,7 @@ void TWebModule1::RequireSigningKey(const TWebRequest& request, const TRouteSett
 
 void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_options,
                                         bool by_rut) {
-  TRouteSettings settings = TRouteSettings::Current();
+  TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
   NamedKey(request, settings);  // a bad name is refused before the document is read
   RequireDocumentBody(request);
   LoadPostedDocument(request, xml, parse_options);

@@ -54,7 +54,7 @@ void TWebModule1::WebModule1SoapDgiAction(TWebActionItem&, TWebRequest& request,
   RunRoute(response, [&] {
     std::u16string action = RequireAction(request);
     std::u16string xmlns = NamespaceParameter(request);
-    TRouteSettings settings = TRouteSettings::Current();
+    TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     std::string key = NamedKey(request, settings);
     RequireDocumentBody(request);
     LoadPostedDocument(request, xml, 0);

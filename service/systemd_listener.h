@@ -4,11 +4,13 @@
 // passes it as standard input.
 #pragma once
 
+#include "platform/settings.h"
+
 namespace quelvo {
 
-// When this process was given a listening socket that way, moves it to
-// standard input, where the FastCGI loop listens, and clears the variables
-// so nothing started later takes them for its own. True when it did.
-bool TakeSystemdListener();
+// When `settings` (the process's) say this process was given a listening
+// socket that way, moves it to standard input, where the FastCGI loop
+// listens. True when it did.
+bool TakeSystemdListener(const Settings& settings);
 
 }  // namespace quelvo

@@ -24,7 +24,7 @@ namespace quelvo {
 
 void TWebModule1::WebModule1VerifyAction(TWebActionItem&, TWebRequest& request, TWebResponse& response, bool&) {
   RunRoute(response, [&] {
-    TRouteSettings settings = TRouteSettings::Current();
+    TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     std::optional<std::u16string> element = QueryParameter(request, u"element");
     RequireDocumentBody(request);
     std::string charset = PostedCharset(request);
@@ -32,7 +32,7 @@ void TWebModule1::WebModule1VerifyAction(TWebActionItem&, TWebRequest& request, 
       throw ERouteFailure(400, "The request body is empty: post the XML document itself.");
     TrustAnchors anchors;
     if (!settings.trusted_pem.empty()) AddTrustedPath(anchors, settings.trusted_pem);
-    const int min_rsa_bits = MinRsaBitsSetting();
+    const int min_rsa_bits = MinRsaBitsSetting(settings.settings);
 
     if (QueryFlag(request, u"per-cfe")) {
       if (element) throw ERouteFailure(400, "per-cfe and element do not go together.");

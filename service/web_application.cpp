@@ -1,9 +1,9 @@
 #include "service/web_application.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
+#include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
 #include "service/counting_stream.h"
@@ -22,10 +22,9 @@ void WriteStartupError(TStream& output, const char* class_name, const char* mess
 }
 
 // QUELVO_LOG; a value it does not know logs at the info level, with a warning.
-TLogLevel LogLevel() {
-  const char* value = std::getenv("QUELVO_LOG");
+TLogLevel LogLevel(const Settings& settings) {
   try {
-    return ParseLogLevel(value ? value : "");
+    return ParseLogLevel(settings.log);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quelvo: %s; logging at the info level\n", e.what());
     return TLogLevel::kInfo;
@@ -39,14 +38,16 @@ void TWebApplication::CreateForm(ModuleFactory factory) {
   factory_ = factory;
 }
 
-void TWebApplication::Run(const CgiVariables& variables, TStream& input, TStream& output) {
+void TWebApplication::Run(const CgiVariables& variables, const Settings& settings, TStream& input,
+                          TStream& output) {
+  AnsiCodePageScope code_page(settings);
   TRequestTimer timer;
   TCountingStream counted_input(input), counted_output(output);
   TRequestLogRecord record;
   record.status = 500;  // unless the module answers
   try {
     if (!factory_) throw Exception("No web module class registered");
-    TWebRequest request(variables, counted_input);
+    TWebRequest request(variables, settings, counted_input);
     record.method = Utf16ToUtf8(request.Method());
     record.path = Utf16ToUtf8(request.PathInfo());
     record.content_type = Utf16ToUtf8(request.ContentType());
@@ -65,7 +66,7 @@ void TWebApplication::Run(const CgiVariables& variables, TStream& input, TStream
   }
   record.bytes_in = counted_input.Bytes();
   record.bytes_out = counted_output.Bytes();
-  timer.Finish(record, LogLevel());
+  timer.Finish(record, LogLevel(settings));
 }
 
 }  // namespace quelvo

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/settings.h"
 #include "platform/stream.h"
 #include "x509cert/certificate_cache.h"
 #include "service/web_module.h"
@@ -22,10 +23,10 @@ class TWebApplication {
   void CreateForm(ModuleFactory factory);
 
   // Reads the request from `variables` and `input`, lets a fresh module
-  // answer it and writes the answer to `output`. A failure outside the
-  // action (reading the request, creating the module) gets the start-up
-  // error page. Never raises.
-  void Run(const CgiVariables& variables, TStream& input, TStream& output);
+  // answer it under `settings` (its ANSI code page in force meanwhile) and
+  // writes the answer to `output`. A failure outside the action (reading the
+  // request, creating the module) gets the start-up error page. Never raises.
+  void Run(const CgiVariables& variables, const Settings& settings, TStream& input, TStream& output);
 
  private:
   ModuleFactory factory_ = nullptr;

@@ -1,12 +1,10 @@
 #include "service/web_request.h"
 
-#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "platform/charset.h"
-#include "platform/size_setting.h"
 #include "platform/unicode.h"
 #include "service/content_type.h"
 
@@ -25,11 +23,14 @@ std::u16string ToAnsiText(const std::string& value) {
 
 }  // namespace
 
-CgiVariables ProcessEnvironment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
+CgiVariables VariableList(const char* const* variables) {
+  return [variables](const std::string& name) -> std::optional<std::string> {
+    for (const char* const* entry = variables; entry && *entry; ++entry) {
+      std::string_view text = *entry;
+      if (text.size() > name.size() && text[name.size()] == '=' && text.starts_with(name))
+        return std::string(text.substr(name.size() + 1));
+    }
+    return std::nullopt;
   };
 }
 
@@ -48,7 +49,8 @@ std::int64_t ParseContentLength(std::u16string_view value) {
   return negative ? -result : result;
 }
 
-TWebRequest::TWebRequest(const CgiVariables& variables, TStream& input) : variables_(variables) {
+TWebRequest::TWebRequest(const CgiVariables& variables, const Settings& settings, TStream& input)
+    : variables_(variables), settings_(settings) {
   method_ = GetFieldByName("REQUEST_METHOD");
   protocol_version_ = GetFieldByName("SERVER_PROTOCOL");
   path_info_ = GetFieldByName("PATH_INFO");
@@ -58,7 +60,7 @@ TWebRequest::TWebRequest(const CgiVariables& variables, TStream& input) : variab
   content_type_ = ServerFirst("CONTENT_TYPE");
   content_length_ = ParseContentLength(ServerFirst("CONTENT_LENGTH"));
   if (content_length_ > 0) {
-    std::uint64_t limit = SizeSetting("QUELVO_MAX_BODY", kDefaultMaxBody);
+    std::uint64_t limit = settings_.Size(&Settings::max_body, kDefaultMaxBody);
     if (static_cast<std::uint64_t>(content_length_) > limit)
       throw ERequestTooLarge("Request body of " + std::to_string(content_length_) +
                              " bytes exceeds the limit of " + std::to_string(limit) +
@@ -103,7 +105,7 @@ bool TWebRequest::BodyIsForm() const {
 
 const TParsedBody& TWebRequest::Parsed() {
   if (!parsed_) {
-    std::uint64_t max_fields = SizeSetting("QUELVO_MAX_FORM_FIELDS", kDefaultMaxFormFields);
+    std::uint64_t max_fields = settings_.Size(&Settings::max_form_fields, kDefaultMaxFormFields);
     parsed_ = ParseRequestBody(raw_content_, content_type_, content_length_,
                                static_cast<std::size_t>(std::min<std::uint64_t>(max_fields, SIZE_MAX)));
   }

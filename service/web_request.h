@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/settings.h"
 #include "platform/stream.h"
 #include "service/body_parsers.h"
 
@@ -18,8 +19,10 @@ namespace quelvo {
 // Gives the raw value of an environment variable, nullopt when unset.
 using CgiVariables = std::function<std::optional<std::string>(const std::string& name)>;
 
-// The process environment.
-CgiVariables ProcessEnvironment();
+// The variables of a null-terminated list of "NAME=value" (a CGI process's
+// environment, a FastCGI request's parameters), which must outlive the
+// lookup; the first of a name counts.
+CgiVariables VariableList(const char* const* variables);
 
 // A body larger than QUELVO_MAX_BODY allows; nothing of it is read.
 QUELVO_EXCEPTION(ERequestTooLarge, Exception);
@@ -35,8 +38,9 @@ class TWebRequest {
  public:
   // Reads the variables, then exactly ContentLength() bytes from `input`
   // when that is above 0, stopping early when the input ends. Raises
-  // ERequestTooLarge, before reading, for a body above QUELVO_MAX_BODY.
-  TWebRequest(const CgiVariables& variables, TStream& input);
+  // ERequestTooLarge, before reading, for a body above the settings'
+  // QUELVO_MAX_BODY.
+  TWebRequest(const CgiVariables& variables, const Settings& settings, TStream& input);
   // The uploaded files point into the body: a request stays where it is.
   TWebRequest(const TWebRequest&) = delete;
   TWebRequest& operator=(const TWebRequest&) = delete;
@@ -52,6 +56,8 @@ class TWebRequest {
   const std::u16string& ContentType() const { return content_type_; }
   std::int64_t ContentLength() const { return content_length_; }
   const std::string& RawContent() const { return raw_content_; }
+  // The settings the request is answered under.
+  const Settings& RequestSettings() const { return settings_; }
 
   // True when the body is read as fields and files: there is none, or it is
   // a URL-encoded form or multipart/form-data (any other body is never
@@ -74,6 +80,7 @@ class TWebRequest {
   const TParsedBody& Parsed();
 
   CgiVariables variables_;
+  Settings settings_;
   std::u16string method_;
   std::u16string protocol_version_;
   std::u16string path_info_;

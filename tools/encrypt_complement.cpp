@@ -9,7 +9,8 @@ namespace quelvo::tool {
 namespace {
 
 int Run(const Arguments& args) {
-  const std::string recipient = InputPath(args.Value("--recipient").value_or(TX509Signer::DgiCertificatePath()));
+  const std::string recipient =
+      InputPath(args.Value("--recipient").value_or(TX509Signer::DgiCertificatePath(Settings::Process())));
   TXMLDocument xml;
   ReadDocumentLines(xml, args.Operand("FILE"), DecodingOf(args));
   WriteUtf8(TX509Signer().Encrypt_Complemento(xml.Text(), recipient));

@@ -9,6 +9,7 @@
 
 #include "platform/config_dir.h"
 #include "platform/date_time.h"
+#include "platform/settings.h"
 #include "platform/unicode.h"
 #include "tools/command.h"
 #include "tools/tool_input.h"
@@ -38,7 +39,7 @@ int Add(const Arguments& args) {
   if (!certificate.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   // The service may run elsewhere than here: the file is named absolutely.
   std::string pfx = std::filesystem::absolute(key.pfx).string();
-  WriteKeyFile(ConfigDir(), name, Utf8ToUtf16(pfx), Utf8ToUtf16(key.password));
+  WriteKeyFile(ConfigDir(Settings::Process()), name, Utf8ToUtf16(pfx), Utf8ToUtf16(key.password));
   std::printf("Key: %s\nRut: %s\n", name.c_str(), Utf16ToUtf8(certificate.Rut()).c_str());
   return kExitSuccess;
 }
@@ -47,13 +48,13 @@ int Add(const Arguments& args) {
 // and the problem when it cannot sign now.
 int List(const Arguments& args) {
   if (args.Operands().size() != 1) args.Fail("key list takes no NAME");
-  std::string config_dir = ConfigDir();
+  std::string config_dir = ConfigDir(Settings::Process());
   CivilTime now = NowUtc();
   bool all_usable = true;
   for (const std::string& name : KeyNames(config_dir)) {
     TStringList config;
     config.LoadFromFile(KeyFilePath(config_dir, name));
-    TLoadedKey key = LoadKeyFromConfig(config, nullptr);
+    TLoadedKey key = LoadKeyFromConfig(config, Settings::Process(), nullptr);
     key.name = name;
     TKeyStatus status = KeyStatusOf(key, now);
     all_usable = all_usable && status.usable;
@@ -67,7 +68,7 @@ int List(const Arguments& args) {
 
 int Remove(const Arguments& args) {
   std::string name = KeyNameOf(args);
-  if (!RemoveKeyFile(ConfigDir(), name)) throw std::runtime_error("There is no key \"" + name + "\"");
+  if (!RemoveKeyFile(ConfigDir(Settings::Process()), name)) throw std::runtime_error("There is no key \"" + name + "\"");
   return kExitSuccess;
 }
 

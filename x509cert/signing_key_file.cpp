@@ -6,7 +6,8 @@
 
 namespace quelvo {
 
-TLoadedKey LoadKeyFromConfig(const TStringList& config, TCertificateCache* cache, TShownValue shown) {
+TLoadedKey LoadKeyFromConfig(const TStringList& config, const Settings& settings, TCertificateCache* cache,
+                             TShownValue shown) {
   TLoadedKey key;
   std::u16string filename = config.Values(u"FILENAME");
   std::u16string password = config.Values(u"PASSWORD");
@@ -26,7 +27,7 @@ TLoadedKey LoadKeyFromConfig(const TStringList& config, TCertificateCache* cache
   if (state) {
     if ((key.certificate = cache->Find(*state))) return key;
   }
-  auto certificate = std::make_shared<TX509Certificate>();
+  auto certificate = std::make_shared<TX509Certificate>(settings);
   if (!certificate->LoadFromPfx(filename, password)) {
     key.report = u"No se pudo cargar PFX";
   } else if (!certificate->HasPrivateKey()) {

@@ -31,7 +31,9 @@ struct TLoadedKey {
 // not load and a certificate without private key are reported. With a
 // cache, the file is decrypted only when the cache holds no load of it in
 // its present state (path, identity, size, modification time, password).
-// The file name in a report is written as `shown` gives it.
-TLoadedKey LoadKeyFromConfig(const TStringList& config, TCertificateCache* cache, TShownValue shown = nullptr);
+// The file name in a report is written as `shown` gives it; the certificate
+// is made under `settings` (the PKCS #12 size limit, the personal store).
+TLoadedKey LoadKeyFromConfig(const TStringList& config, const Settings& settings, TCertificateCache* cache,
+                             TShownValue shown = nullptr);
 
 }  // namespace quelvo

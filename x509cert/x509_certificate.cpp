@@ -3,7 +3,6 @@
 #include "platform/base64.h"
 #include "platform/crypto/cert_reader.h"
 #include "platform/crypto/pkcs12.h"
-#include "platform/size_setting.h"
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "x509cert/distinguished_name.h"
@@ -20,15 +19,18 @@ std::string ReadWholeFile(const std::u16string& filename) {
 
 }  // namespace
 
-TX509Certificate::TX509Certificate() : TX509Certificate(CertificateStore::OpenPersonal()) {}
+TX509Certificate::TX509Certificate() : TX509Certificate(Settings::Process()) {}
 
-TX509Certificate::TX509Certificate(CertificateStore store)
-    : cert(std::make_shared<TElX509Certificate>()), WinStorage(std::move(store)) {}
+TX509Certificate::TX509Certificate(const Settings& settings)
+    : TX509Certificate(CertificateStore::OpenPersonal(settings), settings) {}
+
+TX509Certificate::TX509Certificate(CertificateStore store, const Settings& settings)
+    : cert(std::make_shared<TElX509Certificate>()), WinStorage(std::move(store)), settings_(settings) {}
 
 bool TX509Certificate::LoadFromPfx(const std::u16string& filename, const std::u16string& pass) {
   TFileStream file(Utf16ToUtf8(filename), TFileStream::fmOpenRead);
   // A key file is a few kilobytes; a huge one is not read into memory.
-  if (static_cast<std::uint64_t>(file.Size()) > SizeSetting("QUELVO_MAX_PFX", kDefaultMaxPfx)) return false;
+  if (static_cast<std::uint64_t>(file.Size()) > settings_.Size(&Settings::max_pfx, kDefaultMaxPfx)) return false;
   std::optional<TElX509Certificate> loaded = LoadPkcs12Certificate(file.ReadAll(), Utf16ToUtf8(pass));
   if (!loaded) return false;
   *cert = std::move(*loaded);

@@ -11,6 +11,7 @@
 #include "platform/crypto/x509_certificate.h"
 #include "platform/date_time.h"
 #include "platform/list_control.h"
+#include "platform/settings.h"
 #include "x509cert/cert_data.h"
 
 namespace quelvo {
@@ -18,10 +19,12 @@ namespace quelvo {
 class TX509Certificate {
  public:
   // create: an empty certificate and a snapshot of the personal store (an
-  // empty one when the store cannot be read).
+  // empty one when the store cannot be read), under the process's settings.
   TX509Certificate();
+  // The same under `settings` (the personal store, the PKCS #12 size limit).
+  explicit TX509Certificate(const Settings& settings);
   // The same with a given store, for callers that keep their own.
-  explicit TX509Certificate(CertificateStore store);
+  explicit TX509Certificate(CertificateStore store, const Settings& settings = Settings::Process());
 
   // Loads replace what `cert` holds, never the object itself, so a signer
   // sharing it sees the newest certificate.
@@ -29,8 +32,8 @@ class TX509Certificate {
   std::int32_t linked = 0;
 
   // The PKCS #12 file with its password. False when the file was read but not
-  // accepted (wrong password, corrupt, unsupported), or is larger than
-  // QUELVO_MAX_PFX (default 4 MiB) and so not read at all; raises the
+  // accepted (wrong password, corrupt, unsupported), or is larger than the
+  // settings' QUELVO_MAX_PFX (default 4 MiB) and so not read at all; raises the
   // file-opening error and ECertificateError "No certificate found".
   bool LoadFromPfx(const std::u16string& filename, const std::u16string& pass);
   bool HasPrivateKey() const;
@@ -82,6 +85,7 @@ class TX509Certificate {
   std::u16string FSerialNumberDec;
   std::u16string FRut;
   CertificateStore WinStorage;
+  Settings settings_;
 };
 
 // Whether cargo_combo_certificados lists `certificate`, with today's local

@@ -110,7 +110,8 @@ class TX509Signer {
   // Encryption of the fiscal complement for the tax authority
   // (x509_signer_encrypt.cpp). Encrypt_Complemento returns `s` with the first
   // Compl_Fiscal_Data child of its root replaced by an EncryptedData element
-  // for the certificate of DgiCertificatePath() (or `recipientPemPath`),
+  // for the certificate of DgiCertificatePath of the process's settings (or
+  // `recipientPemPath`),
   // without declaration, tabs or line breaks. Raises the parser's,
   // encryptor's and file-opening errors.
   std::u16string Encrypt_Complemento(const std::u16string& s) const;
@@ -119,7 +120,7 @@ class TX509Signer {
   // (names as FindSignatureNode matches them), or empty.
   std::u16string GetSignCertificateEnc(const TXMLNode& node) const;
   // QUELVO_DGI_CERT when set, else dgi.pem in the configuration directory.
-  static std::string DgiCertificatePath();
+  static std::string DgiCertificatePath(const Settings& settings);
 
   // ---- The hand-built signature path: signed information assembled on the
   // platform document, digests as text, key information as text. ----

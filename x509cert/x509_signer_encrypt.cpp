@@ -1,10 +1,10 @@
 // TX509Signer::Encrypt_Complemento and GetSignCertificateEnc: the fiscal
 // complement of an invoice encrypted for the tax authority (DGI), and the
 // signing certificate read back from a signed document.
-#include <cstdlib>
 
 #include "platform/config_dir.h"
 #include "platform/crypto/cert_reader.h"
+#include "platform/settings.h"
 #include "platform/unicode.h"
 #include "x509cert/funciones.h"
 #include "x509cert/x509_signer.h"
@@ -39,14 +39,13 @@ std::u16string PlainText(TElXMLDOMDocument& document) {
 
 }  // namespace
 
-std::string TX509Signer::DgiCertificatePath() {
-  const char* setting = std::getenv("QUELVO_DGI_CERT");
-  if (setting && *setting) return setting;
-  return ConfigDir() + kDefaultDgiCertificate;
+std::string TX509Signer::DgiCertificatePath(const Settings& settings) {
+  if (!settings.dgi_cert.empty()) return settings.dgi_cert;
+  return ConfigDir(settings) + kDefaultDgiCertificate;
 }
 
 std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s) const {
-  return Encrypt_Complemento(s, DgiCertificatePath());
+  return Encrypt_Complemento(s, DgiCertificatePath(Settings::Process()));
 }
 
 std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s,

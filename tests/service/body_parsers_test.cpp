@@ -161,7 +161,7 @@ TEST(ParseRequestBody, FilesPointIntoTheBodyUntilItIsReleased) {
         if (name == "CONTENT_LENGTH") return length;
         return std::nullopt;
       },
-      input);
+      Settings(), input);
   ASSERT_EQ(request.Files().size(), 1u);
   const std::string& body = request.RawContent();
   EXPECT_EQ(request.Files()[0].Data, "<a/>");

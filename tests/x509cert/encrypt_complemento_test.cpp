@@ -79,17 +79,20 @@ TEST(EncryptComplemento, EncryptsTheFirstComplementAndFlattensTheRest) {
 TEST(EncryptComplemento, RecipientFileComesFromTheSettingOrTheConfigurationDirectory) {
   testing::ScratchDir dir;
   std::filesystem::copy_file(FixturePath("signer-cert.pem"), dir / "dgi.pem");
-  setenv("QUELVO_CONFIG_DIR", dir.path().c_str(), 1);
-  unsetenv("QUELVO_DGI_CERT");
-  EXPECT_EQ(TX509Signer::DgiCertificatePath(), dir / "dgi.pem");
+  Settings settings;
+  settings.config_dir = dir.path();
+  EXPECT_EQ(TX509Signer::DgiCertificatePath(settings), dir / "dgi.pem");
   TX509Signer signer;
-  EXPECT_EQ(CipherValues(Utf16ToUtf8(signer.Encrypt_Complemento(u"<r><Compl_Fiscal_Data/></r>"))).size(), 2u);
-  setenv("QUELVO_DGI_CERT", "/elsewhere/authority.pem", 1);
-  EXPECT_EQ(TX509Signer::DgiCertificatePath(), "/elsewhere/authority.pem");
-  EXPECT_EQ(Failure([&] { signer.Encrypt_Complemento(u"<r><Compl_Fiscal_Data/></r>"); }),
+  EXPECT_EQ(CipherValues(Utf16ToUtf8(signer.Encrypt_Complemento(u"<r><Compl_Fiscal_Data/></r>",
+                                                                 TX509Signer::DgiCertificatePath(settings))))
+                .size(),
+            2u);
+  settings.dgi_cert = "/elsewhere/authority.pem";
+  EXPECT_EQ(TX509Signer::DgiCertificatePath(settings), "/elsewhere/authority.pem");
+  EXPECT_EQ(Failure([&] {
+              signer.Encrypt_Complemento(u"<r><Compl_Fiscal_Data/></r>", TX509Signer::DgiCertificatePath(settings));
+            }),
             "EFOpenError: Cannot open file \"/elsewhere/authority.pem\". No such file or directory");
-  unsetenv("QUELVO_DGI_CERT");
-  unsetenv("QUELVO_CONFIG_DIR");
 }
 
 TEST(EncryptComplemento, FailuresPropagateWithTheirTexts) {

@@ -108,28 +108,12 @@ TEST_F(Store, IsASnapshotAndAMissingStoreIsEmpty) {
   EXPECT_TRUE(combo.Items().empty());
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(StoreLocation, FollowsTheSetting) {
-  ScopedEnv home("HOME", "/home/x");
-  {
-    ScopedEnv store("QUELVO_CERT_STORE", "/somewhere/MY");
-    EXPECT_EQ(CertificateStore::PersonalStoreDirectory(), "/somewhere/MY");
-  }
-  ScopedEnv store("QUELVO_CERT_STORE", nullptr);
-  EXPECT_EQ(CertificateStore::PersonalStoreDirectory(), "/home/x/.quelvo/MY");
+  const char* environment[] = {"HOME=/home/x", "QUELVO_CERT_STORE=/somewhere/MY", nullptr};
+  Settings settings = Settings::FromVariables(environment);
+  EXPECT_EQ(CertificateStore::PersonalStoreDirectory(settings), "/somewhere/MY");
+  settings.cert_store.clear();
+  EXPECT_EQ(CertificateStore::PersonalStoreDirectory(settings), "/home/x/.quelvo/MY");
 }
 
 TEST(ComboValidity, TodayAtMidnightDecides) {
