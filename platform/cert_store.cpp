@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/crypto/cert_reader.h"
 #include "platform/crypto/pkcs12.h"
 #include "platform/settings.h"
@@ -16,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string LowerExtension(const fs::path& path) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return AsciiLowered(path.extension().string());
 }
 
 std::string ReadWhole(const fs::path& path) {

@@ -2,24 +2,18 @@
 
 #include <iconv.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/ascii.h"
 #include "platform/settings.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Consumes `word` at the front of `s`.
 bool Take(std::string_view& s, std::string_view word) {
@@ -40,7 +34,7 @@ bool AllDigits(std::string_view s) {
 // [windows|win|cp|ms][-_ ]125N and the Latin-1 aliases. (By hand: compiling
 // a regular expression costs more than the whole of a small signing request.)
 std::string CanonicalName(std::string_view name) {
-  std::string n = Lower(name);
+  std::string n = AsciiLowered(name);
   std::string_view rest = n;
   if (Take(rest, "iso")) {
     TakeSeparator(rest);
@@ -62,7 +56,7 @@ std::string CanonicalName(std::string_view name) {
 // multi-byte charsets.
 bool BuildTable(const std::string& name, std::array<char16_t, 256>& table, std::array<bool, 256>& defined) {
   std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = AsciiUpper(c);
   iconv_t cd = iconv_open("UTF-16LE", upper.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   bool single_byte = true;
@@ -130,10 +124,7 @@ const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
 }
 
 bool IsUtf8CharsetName(std::string_view name) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  std::string folded;
-  for (char c : name) folded.push_back(lower(c));
-  return folded == "utf-8" || folded == "utf8";
+  return EqualsIgnoringAsciiCase(name, "utf-8") || EqualsIgnoringAsciiCase(name, "utf8");
 }
 
 const SingleByteCharset& SingleByteCharset::Latin1() {

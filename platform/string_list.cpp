@@ -1,13 +1,12 @@
 #include "platform/string_list.h"
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/stream.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
 namespace {
-
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
   std::u16string out;
@@ -22,17 +21,10 @@ std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
 
 }  // namespace
 
-bool SameTextAscii(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 std::u16string TStringList::Values(std::u16string_view name) const {
   for (const std::u16string& line : lines_) {
     std::size_t eq = line.find(u'=');
-    if (eq != std::u16string::npos && SameTextAscii(std::u16string_view(line).substr(0, eq), name))
+    if (eq != std::u16string::npos && EqualsIgnoringAsciiCase(std::u16string_view(line).substr(0, eq), name))
       return line.substr(eq + 1);
   }
   return {};

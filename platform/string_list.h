@@ -41,7 +41,4 @@ class TStringList {
 // mark followed by malformed UTF-8 raises EEncodingError.
 std::u16string DecodeTextByBom(std::string_view bytes);
 
-// ASCII letters compared without regard to case; every other code unit exactly.
-bool SameTextAscii(std::u16string_view a, std::u16string_view b);
-
 }  // namespace quelvo

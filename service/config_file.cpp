@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
@@ -118,7 +119,7 @@ std::optional<std::string> FindConfigFile(const std::string& dir) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
     std::string name = entry.path().filename().string();
-    if (!SameTextAscii(Latin1ToUtf16(name), kConfigName) || !FileExists(entry.path().string())) continue;
+    if (!EqualsIgnoringAsciiCase(Latin1ToUtf16(name), kConfigName) || !FileExists(entry.path().string())) continue;
     if (!found || name < *found) found = name;
   }
   if (!found) return std::nullopt;

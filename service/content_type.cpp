@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace quelvo {
 namespace {
 
@@ -11,18 +13,14 @@ std::u16string MediaType(std::u16string_view content_type) {
   while (!media.empty() && (media.back() == u' ' || media.back() == u'\t')) media.pop_back();
   std::size_t start = media.find_first_not_of(u" \t");
   media.erase(0, start == std::u16string::npos ? media.size() : start);
-  for (char16_t& c : media)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return media;
+  return AsciiLowered(media);
 }
 
 }  // namespace
 
 bool NamesUtf8Charset(std::u16string_view content_type) {
-  std::u16string upper(content_type);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return upper.find(u"CHARSET") != std::u16string::npos && upper.find(u"UTF-8") != std::u16string::npos;
+  std::u16string lower = AsciiLowered(content_type);
+  return lower.find(u"charset") != std::u16string::npos && lower.find(u"utf-8") != std::u16string::npos;
 }
 
 bool IsXmlMediaType(std::u16string_view content_type) {

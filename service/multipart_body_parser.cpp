@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/string_list.h"
 #include "service/body_parsers.h"
@@ -33,7 +34,7 @@ std::vector<std::u16string_view> ParameterValues(std::u16string_view header_valu
   for (std::u16string_view parameter : SplitParameters(header_value)) {
     while (!parameter.empty() && parameter.front() == u' ') parameter.remove_prefix(1);
     std::size_t eq = parameter.find(u'=');
-    if (eq == std::u16string_view::npos || !SameTextAscii(parameter.substr(0, eq), name)) continue;
+    if (eq == std::u16string_view::npos || !EqualsIgnoringAsciiCase(parameter.substr(0, eq), name)) continue;
     std::u16string_view value = parameter.substr(eq + 1);
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.substr(1, value.size() - 2);
     values.push_back(value);
@@ -59,10 +60,10 @@ PartHeaders ReadPartHeaders(std::string_view block) {
     while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
     std::u16string_view value = std::u16string_view(line).substr(colon + 1);
     while (!value.empty() && value.front() == u' ') value.remove_prefix(1);
-    if (SameTextAscii(name, u"Content-Disposition")) {
+    if (EqualsIgnoringAsciiCase(name, u"Content-Disposition")) {
       headers.name = HeaderParameter(value, u"name");
       headers.file_name = HeaderParameter(value, u"filename");
-    } else if (SameTextAscii(name, u"Content-Type")) {
+    } else if (EqualsIgnoringAsciiCase(name, u"Content-Type")) {
       headers.content_type = value;
       headers.has_content_type = true;
     }

@@ -3,11 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace quelvo {
 namespace {
-
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // One element of a compiled mask: a run of any length, one character of a
 // set (or outside it), or one given character.

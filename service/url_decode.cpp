@@ -1,17 +1,11 @@
 #include "service/url_decode.h"
 
+#include "platform/ascii.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
 namespace {
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -35,8 +29,8 @@ std::u16string UrlDecode(std::u16string_view text) {
       if (text.size() - after < 2)
         throw EConvertError("Error decoding URL style (%XX) encoded string at position " +
                             std::to_string(after));
-      int high = HexValue(text[after]);
-      int low = HexValue(text[after + 1]);
+      int high = HexDigitValue(text[after]);
+      int low = HexDigitValue(text[after + 1]);
       if (high < 0 || low < 0)
         throw EConvertError("Invalid URL encoded character (%" + Utf16ToUtf8(text.substr(after, 2)) +
                             ") at position " + std::to_string(after));

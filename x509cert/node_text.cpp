@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace quelvo {
 namespace {
 
@@ -17,7 +19,7 @@ struct CollationKey {
 };
 
 CollationKey KeyOf(char16_t c) {
-  if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  c = AsciiLower(c);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c = static_cast<char16_t>(c + 32);
   bool letter = (c >= u'a' && c <= u'z') || (c >= 0xDF && c != 0xF7);
   bool digit = c >= u'0' && c <= u'9';
@@ -42,13 +44,7 @@ void AddSorted(std::vector<std::u16string>& list, std::u16string entry) {
 }
 
 bool IsNamespaceDeclaration(const std::u16string& name) {
-  if (name.size() < 5) return false;
-  for (std::size_t i = 0; i < 5; ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != u"xmlns"[i]) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(std::u16string_view(name).substr(0, 5), u"xmlns");
 }
 
 // The single text child of a text element, if `node` is one.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 
 namespace quelvo {
@@ -11,13 +12,6 @@ constexpr std::size_t kDecimalWidth = 58;  // 2^191 - 1 < 10^58
 constexpr std::size_t kPowerCount = 192;   // entry 0 is zero, entry k is 2^(k-1)
 
 int DigitValue(char16_t c) { return c >= u'0' && c <= u'9' ? c - u'0' : 0; }
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 std::vector<std::u16string> PowersOfTwo() {
   std::vector<std::u16string> powers;
@@ -45,7 +39,7 @@ std::u16string HexToBinary(std::u16string_view hex) {
   std::u16string binary;
   binary.reserve(hex.size() * 4);
   for (char16_t c : hex) {
-    int value = HexValue(c);
+    int value = HexDigitValue(c);
     if (value < 0)
       throw EConvertError("'$" + Utf16ToUtf8(std::u16string(1, c)) +
                           "' is not a valid integer value");

@@ -1,9 +1,9 @@
 #include "xmldoc/xml_document.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_document.h"
@@ -49,11 +49,6 @@ bool TryNarrowLatin1(std::u16string_view text, std::string& out) {
   return true;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The encoding named by an XML declaration at the start of `bytes` (read as
 // ASCII), or empty.
 std::string DeclaredEncoding(std::string_view bytes) {
@@ -65,7 +60,7 @@ std::string DeclaredEncoding(std::string_view bytes) {
   if (at == std::string_view::npos) return {};
   std::size_t end = head.find(head[at], at + 1);
   if (end == std::string_view::npos) return {};
-  return Lower(std::string(head.substr(at + 1, end - at - 1)));
+  return AsciiLowered(std::string(head.substr(at + 1, end - at - 1)));
 }
 
 bool IsUtf16Name(const std::string& name) { return name == "utf-16" || name == "utf16" || name == "unicode"; }
@@ -210,7 +205,7 @@ void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallbac
   if (!DecodeByMark(bytes, text, refuse_malformed)) {
     std::string declared = DeclaredEncoding(bytes);
     if (!IsKnownCharsetName(declared))
-      declared = Lower(std::string(fallback_encoding));
+      declared = AsciiLowered(std::string(fallback_encoding));
     const SingleByteCharset* charset =
         declared.empty() ? nullptr : SingleByteCharset::ForDeclaredEncoding(declared);
     std::optional<std::u16string> utf8;
@@ -358,7 +353,7 @@ std::u16string TXMLDocument::Xml() const {
 
 void TXMLDocument::SaveToStream(TStream& stream) {
   RequireActive();
-  std::string encoding = Lower(Utf16ToUtf8(Encoding()));
+  std::string encoding = AsciiLowered(Utf16ToUtf8(Encoding()));
   std::u16string text = Serialise();
   if (encoding.empty() || IsUtf8CharsetName(encoding)) {
     stream.WriteBytes(Utf16ToUtf8(text));

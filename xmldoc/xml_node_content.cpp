@@ -3,6 +3,7 @@
 // are written from the tree.
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom_tree.h"
@@ -11,8 +12,6 @@
 
 namespace quelvo {
 namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // Text and references next to each other make one text node of the component.
 bool IsTextPart(const TElXMLDOMNode* node) {
@@ -29,12 +28,12 @@ struct AttributeSpan {
 std::vector<AttributeSpan> ScanAttributes(std::u16string_view tag) {
   std::vector<AttributeSpan> spans;
   std::size_t i = 1;
-  while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != u'/' && tag[i] != u'>') ++i;
+  while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != u'/' && tag[i] != u'>') ++i;
   for (;;) {
-    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    while (i < tag.size() && IsXmlBlank(tag[i])) ++i;
     if (i >= tag.size() || tag[i] == u'/' || tag[i] == u'>') return spans;
     std::size_t name_begin = i;
-    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != u'=') ++i;
+    while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != u'=') ++i;
     std::u16string_view name = tag.substr(name_begin, i - name_begin);
     i = tag.find_first_of(u"\"'", i);
     if (i == std::u16string_view::npos) return spans;
@@ -88,7 +87,7 @@ std::u16string AttributeValue(const TElXMLDOMAttr& attr) {
     if (auto* ref = c->As<TElXMLDOMEntityReference>()) {
       AppendEntityText(*ref, value);
     } else if (auto* text = c->As<TElXMLDOMCharacterData>()) {
-      for (char16_t ch : text->DataView()) value.push_back(IsBlank(ch) ? u' ' : ch);
+      for (char16_t ch : text->DataView()) value.push_back(IsXmlBlank(ch) ? u' ' : ch);
     }
   }
   return value;
@@ -388,7 +387,7 @@ std::u16string TXMLNode::NodeValue() const {
     default: {
       std::size_t data = xml.find_first_of(u" \t\r\n", 2);
       if (data == std::u16string_view::npos || data + 2 > xml.size()) return {};
-      while (data < xml.size() - 2 && IsBlank(xml[data])) ++data;
+      while (data < xml.size() - 2 && IsXmlBlank(xml[data])) ++data;
       return std::u16string(xml.substr(data, xml.size() - 2 - data));
     }
   }

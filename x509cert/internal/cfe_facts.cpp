@@ -1,5 +1,6 @@
 #include "x509cert/internal/cfe_facts.h"
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/signature/algorithm_uris.h"
@@ -7,11 +8,9 @@
 namespace quelvo {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
 std::u16string Trimmed(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsXmlBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlBlank(text.back())) text.remove_suffix(1);
   return std::u16string(text);
 }
 
@@ -58,7 +57,7 @@ std::string FirstDigestValue(const TElXMLDOMElement* signature) {
   if (!digest) return {};
   std::string value;
   for (char16_t c : ElementText(digest))
-    if (!IsBlank(c)) value.push_back(static_cast<char>(c));
+    if (!IsXmlBlank(c)) value.push_back(static_cast<char>(c));
   return value;
 }
 

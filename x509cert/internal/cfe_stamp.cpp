@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/stream.h"
 #include "platform/unicode.h"
 #include "x509cert/funciones.h"
@@ -12,12 +13,6 @@
 
 namespace quelvo {
 namespace {
-
-bool IsBlank(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
-  return true;
-}
 
 bool HasChildElement(const TElXMLDOMNode* node) {
   for (TElXMLDOMNode* child = node->FirstChild(); child; child = child->NextSibling())
@@ -56,7 +51,7 @@ void RemoveIndentationLineBreaks(TElXMLDOMElement* root) {
       [](TElXMLDOMNode* node) {
         if (node->NodeType() == ntText) {
           std::u16string value = node->NodeValue();
-          if (IsBlank(value) && HasChildElement(node->ParentNode()))
+          if (IsXmlBlankText(value) && HasChildElement(node->ParentNode()))
             node->SetNodeValue(RemoveTabsAndLineBreaks(value));
         }
         return node->NodeType() == ntElement;

@@ -1,5 +1,6 @@
 #include "x509cert/internal/cfe_unit_signer.h"
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/cfe_stamp.h"
@@ -8,10 +9,7 @@ namespace quelvo {
 namespace {
 
 bool IsBlankText(const TElXMLDOMNode* node) {
-  if (!node || node->NodeType() != ntText) return false;
-  for (char16_t c : node->As<TElXMLDOMCharacterData>()->DataView())
-    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
-  return true;
+  return node && node->NodeType() == ntText && IsXmlBlankText(node->As<TElXMLDOMCharacterData>()->DataView());
 }
 
 // The signature's text as an edit at `at`: what lies before the digest

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "x509cert/cfe_envelope_errors.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/envelope_text.h"
 
 namespace quelvo {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 class Scanner {
  public:
@@ -68,9 +67,9 @@ class Scanner {
     std::size_t begin = pos_ + 2;
     std::size_t gt = text_.find('>', begin);
     std::size_t end = begin;
-    while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != '>' && text_[end] != '<') ++end;
+    while (end < text_.size() && !IsXmlBlank(text_[end]) && text_[end] != '>' && text_[end] != '<') ++end;
     std::size_t after = end;
-    while (after < text_.size() && IsBlank(text_[after])) ++after;
+    while (after < text_.size() && IsXmlBlank(text_[after])) ++after;
     if (gt == std::string_view::npos || after != gt) Fail("an end tag is not closed");
     if (text_.substr(begin, end - begin) != open_.back())
       Fail("the end tag </" + std::string(text_.substr(begin, end - begin)) + "> does not close <" +
@@ -91,7 +90,7 @@ class Scanner {
   // White space, comments and instructions before or after the document element.
   void SkipMisc(bool prolog) {
     for (;;) {
-      while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+      while (!AtEnd() && IsXmlBlank(text_[pos_])) ++pos_;
       if (AtEnd()) return;
       if (Skip("<!--", "-->") || Skip("<?", "?>")) continue;
       if (prolog && text_.compare(pos_, 9, "<!DOCTYPE") == 0)
@@ -105,11 +104,11 @@ class Scanner {
   // empty-element tag.
   bool StartTag(std::string_view& name) {
     std::size_t begin = ++pos_;
-    while (!AtEnd() && !IsBlank(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/') ++pos_;
+    while (!AtEnd() && !IsXmlBlank(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/') ++pos_;
     name = text_.substr(begin, pos_ - begin);
     if (name.empty()) Fail("a tag has no name");
     for (;;) {
-      while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+      while (!AtEnd() && IsXmlBlank(text_[pos_])) ++pos_;
       if (AtEnd()) Fail("a start tag is not closed");
       if (text_[pos_] == '>') {
         ++pos_;

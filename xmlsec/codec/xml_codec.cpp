@@ -1,8 +1,8 @@
 #include "xmlsec/codec/xml_codec.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/ascii.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -16,7 +16,7 @@ std::string LowerAscii(const std::u16string& name) {
   out.reserve(name.size());
   for (char16_t c : name) {
     if (c > 0x7F) return std::string();  // no charset has such a name
-    out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    out.push_back(static_cast<char>(AsciiLower(c)));
   }
   return out;
 }

@@ -4,16 +4,12 @@
 
 #include <unordered_set>
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_name_chars.h"
 
 namespace quelvo {
-namespace {
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-}  // namespace
 
 bool TElXMLDTDReader::AtWord(std::u16string_view word) {
   if (s_.substr(i_, word.size()) != word) return false;
@@ -23,7 +19,7 @@ bool TElXMLDTDReader::AtWord(std::u16string_view word) {
 
 bool TElXMLDTDReader::SkipBlanks() {
   std::size_t start = i_;
-  while (i_ < s_.size() && IsBlank(s_[i_])) ++i_;
+  while (i_ < s_.size() && IsXmlBlank(s_[i_])) ++i_;
   return i_ > start;
 }
 

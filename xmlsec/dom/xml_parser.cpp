@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/codec/xml_codec.h"
 #include "xmlsec/dom/xml_attribute_values.h"
@@ -20,29 +21,6 @@ constexpr std::size_t kLinearAttributeCheck = 16;
 // fix-up of every later pass over the tree costs time in proportion to the
 // depth for each element.
 constexpr std::size_t kMaxNestingDepth = 10000;
-
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-bool AllBlank(std::u16string_view text) {
-  for (char16_t c : text)
-    if (!IsBlank(c)) return false;
-  return true;
-}
-
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -163,7 +141,7 @@ bool TElXMLParser::SkipBlanks() {
     const char16_t* data = in_->Data();
     std::size_t i = in_->Cur();
     const std::size_t end = in_->End();
-    while (i < end && IsBlank(data[i])) ++i;
+    while (i < end && IsXmlBlank(data[i])) ++i;
     skipped = skipped || i != in_->Cur();
     in_->SetCur(i);
     if (i < end || !in_->Refill()) return skipped;
@@ -193,7 +171,7 @@ void TElXMLParser::Parse() {
   doc_.FStandAlone = -1;
   doc_.fExpandedEntityCharacters = 0;
   // "<?xml-stylesheet" and the like are instructions, not the declaration.
-  if (in_->LookingAt(u"<?xml") && in_->Ensure(6) && IsBlank(in_->Data()[in_->Cur() + 5])) ParseDeclaration();
+  if (in_->LookingAt(u"<?xml") && in_->Ensure(6) && IsXmlBlank(in_->Data()[in_->Cur() + 5])) ParseDeclaration();
   TElXMLInput& in = *in_;
   bool seen_element = false;
   while (!in.AtEnd()) {
@@ -211,7 +189,7 @@ void TElXMLParser::Parse() {
         ParseElementTree();
         seen_element = true;
       }
-    } else if (IsBlank(c)) {
+    } else if (IsXmlBlank(c)) {
       if (text_input_)
         SkipBlanks();  // the component keeps no white space outside the document element
       else
@@ -276,7 +254,7 @@ void TElXMLParser::ParseDeclaration() {
     doc_.FOriginalEncoding = name;
     // A declared encoding overrides the default; a byte order mark (or
     // UTF-16 recognised from the first bytes) is stronger.
-    if (!codec_from_signature_ && !EqualsIgnoringCase(name, in.Codec().Name()))
+    if (!codec_from_signature_ && !EqualsIgnoringAsciiCase(name, in.Codec().Name()))
       in.SwitchCodec(TElXMLCodec::GetCodec(name));
   }
 
@@ -305,7 +283,7 @@ void TElXMLParser::ParseDocumentType() {
   const std::uint32_t begin = RecordingSpans() ? SourceIndex() : 0;
   auto fail = [this]() { Fail(TElXMLParseError::kDocumentTypeSyntax); };
   in.Advance(9);
-  if (in.AtEnd() || !IsBlank(Current())) fail();
+  if (in.AtEnd() || !IsXmlBlank(Current())) fail();
   SkipBlanks();
   if (in.AtEnd() || !chars_.IsNameStart(Current())) fail();
   auto* doctype = arena_.New<TElXMLDOMDocumentType>();
@@ -584,7 +562,7 @@ void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   std::u16string_view run = ScanRun([](char16_t c) { return c == u'<' || c == u'&' || c == 0; });
   CheckCharacters(run);
-  const bool blank = IsBlank(run[0]) && AllBlank(run);
+  const bool blank = IsXmlBlank(run[0]) && IsXmlBlankText(run);
   // Indentation repeats throughout a document; it is stored once.
   const TElXMLStoredText stored = blank ? arena_.StoreShared(run) : arena_.Store(run);
   if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == u'<') {
@@ -736,7 +714,7 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
       (scratch_[2] | 0x20) == u'l')
     Fail(TElXMLParseError::kMisplacedDeclaration);
   // White space separates the target from the data.
-  if (target_end < scratch_.size() && !IsBlank(scratch_[target_end])) Fail(TElXMLParseError::kInstructionBlank);
+  if (target_end < scratch_.size() && !IsXmlBlank(scratch_[target_end])) Fail(TElXMLParseError::kInstructionBlank);
   CheckCharacters(scratch_);
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
   pi->fNodeValue = arena_.Store(scratch_);

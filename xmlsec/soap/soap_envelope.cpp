@@ -1,5 +1,7 @@
 #include "xmlsec/soap/soap_envelope.h"
 
+#include "platform/ascii.h"
+
 namespace quelvo {
 namespace {
 
@@ -8,18 +10,6 @@ std::vector<TElXMLDOMElement*> ChildElements(TElXMLDOMElement* element) {
   for (TElXMLDOMNode* node = element->FirstChild(); node; node = node->NextSibling())
     if (auto* child = node->As<TElXMLDOMElement>()) children.push_back(child);
   return children;
-}
-
-bool SameNameIgnoringCase(const std::u16string& name, std::u16string_view expected) {
-  if (name.size() != expected.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    char16_t e = expected[i];
-    if (e >= u'A' && e <= u'Z') e = static_cast<char16_t>(e + 32);
-    if (c != e) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -39,9 +29,9 @@ TElXMLSOAPEnvelope::TElXMLSOAPEnvelope(TElXMLDOMElement* element, TElXMLSOAPVers
     : element_(element), version_(version) {
   for (TElXMLDOMElement* child : ChildElements(element)) {
     if (child->NamespaceURI() != element->NamespaceURI()) continue;
-    if (!header_ && SameNameIgnoringCase(child->LocalName(), u"Header"))
+    if (!header_ && EqualsIgnoringAsciiCase(child->LocalName(), u"Header"))
       header_ = std::make_unique<TElXMLSOAPHeader>(child);
-    else if (!body_ && SameNameIgnoringCase(child->LocalName(), u"Body"))
+    else if (!body_ && EqualsIgnoringAsciiCase(child->LocalName(), u"Body"))
       body_ = std::make_unique<TElXMLSOAPBody>(child);
   }
 }

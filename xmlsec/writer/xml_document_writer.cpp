@@ -2,6 +2,7 @@
 // canonical text of a subtree.
 #include <string>
 
+#include "platform/ascii.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/writer/xml_document_text.h"
@@ -12,21 +13,15 @@
 namespace quelvo {
 namespace {
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& ch : text)
-    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + (u'a' - u'A'));
-  return text;
-}
-
 bool IsVersion11(TElXMLCanonicalizationMethod method) {
   return method == xcmCanon_v1_1 || method == xcmCanonComment_v1_1;
 }
 
 void WriteDeclaration(const TElXMLDOMDocument& document, const std::u16string& codecName,
                       TElXMLCanonicalizationMethod method, std::u16string& text) {
-  std::u16string encoding = Lower(codecName);
+  std::u16string encoding = AsciiLowered(codecName);
   std::u16string version = document.FXMLVersion;
-  if (version.empty() && Lower(document.FOriginalEncoding) != encoding &&
+  if (version.empty() && AsciiLowered(document.FOriginalEncoding) != encoding &&
       (!document.FOriginalEncoding.empty() || encoding != u"utf-8"))
     version = u"1.0";
   if (version.empty()) return;
@@ -56,7 +51,7 @@ void WriteDocument(TElXMLDOMDocument& document, TElXMLCodec& codec, TElXMLCanoni
   document.ReleaseLoadState();
   codec.WriteStartup();
   std::u16string name = codec.Name();
-  if (IsVersion11(method) && Lower(name) != u"utf-8" && Lower(name) != u"utf-16") {
+  if (IsVersion11(method) && AsciiLowered(name) != u"utf-8" && AsciiLowered(name) != u"utf-16") {
     codec.Flush();
     throw EElXMLEncodingError("Canonical form must be encoded in UTF-8");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_attribute_values.h"
 #include "xmlsec/dom/xml_dom_tree.h"
@@ -103,8 +104,6 @@ std::u16string_view WrittenName(const TElXMLName& name) {
   return name.qualified;
 }
 
-bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r'; }
-
 bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
 
 }  // namespace
@@ -122,9 +121,9 @@ void TElXMLNodeWriter::SetExclusive(std::u16string_view prefixList) {
   inclusivePrefixes_.clear();
   std::size_t i = 0;
   while (i < prefixList.size()) {
-    while (i < prefixList.size() && IsBlank(prefixList[i])) ++i;
+    while (i < prefixList.size() && IsXmlBlank(prefixList[i])) ++i;
     std::size_t start = i;
-    while (i < prefixList.size() && !IsBlank(prefixList[i])) ++i;
+    while (i < prefixList.size() && !IsXmlBlank(prefixList[i])) ++i;
     if (i == start) break;
     std::u16string_view token = prefixList.substr(start, i - start);
     inclusivePrefixes_.emplace_back(token == u"#default" ? std::u16string_view() : token);
@@ -244,7 +243,7 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
       std::u16string_view stored = node->As<TElXMLDOMCharacterData>()->DataView();
       std::u16string_view target = node->NodeName();
       std::size_t data = std::min(target.size(), stored.size());
-      while (data < stored.size() && IsBlank(stored[data])) ++data;
+      while (data < stored.size() && IsXmlBlank(stored[data])) ++data;
       text.append(u"<?");
       text.append(target);
       if (data < stored.size()) text.push_back(u' ');
