@@ -8,21 +8,9 @@
 #include <cstring>
 
 #include "platform/exception.h"
+#include "platform/stream.h"
 
 namespace quelvo {
-namespace {
-
-bool WriteAndSync(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return ::fsync(fd) == 0;
-}
-
-}  // namespace
 
 void ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode, const std::string& owner_of) {
   std::size_t slash = target.rfind('/');
@@ -39,7 +27,7 @@ void ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode,
   bool written = ::fchmod(fd, mode) == 0 &&
                  (owner_of.empty() || ::stat(owner_of.c_str(), &owner) != 0 || ::geteuid() != 0 ||
                   ::fchown(fd, owner.st_uid, owner.st_gid) == 0) &&
-                 WriteAndSync(fd, bytes);
+                 THandleStream(fd).Write(bytes.data(), bytes.size()) == bytes.size() && ::fsync(fd) == 0;
   if (::close(fd) != 0) written = false;
   if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) fail(true);
   int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

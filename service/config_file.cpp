@@ -12,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/exception.h"
 #include "platform/unicode.h"
+#include "platform/stream.h"
 #include "service/directory_lock.h"
 
 namespace quelvo {
@@ -24,16 +25,6 @@ constexpr std::u16string_view kConfigName = u"Firma.cfg";
 // mkostemp puts six characters in place of the X's.
 constexpr std::string_view kTemporaryPrefix = ".Firma.cfg.";
 constexpr std::string_view kTemporaryPattern = ".Firma.cfg.XXXXXX";
-
-bool WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Owns a descriptor and, until released, the temporary file it was made for.
 class TemporaryFile {
@@ -56,7 +47,7 @@ class TemporaryFile {
            ((existing.st_uid == ::geteuid() && existing.st_gid == ::getegid()) ||
             ::fchown(fd_, existing.st_uid, existing.st_gid) == 0);
   }
-  bool WriteAll(std::string_view bytes) { return WriteAllTo(fd_, bytes); }
+  bool WriteAll(std::string_view bytes) { return THandleStream(fd_).Write(bytes.data(), bytes.size()) == bytes.size(); }
   bool Commit(const std::string& target) {
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
       fd_ = -1;
@@ -81,7 +72,7 @@ class TemporaryFile {
 bool WriteInPlace(const std::string& target, std::string_view bytes) {
   int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  bool written = WriteAllTo(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+  bool written = THandleStream(fd).Write(bytes.data(), bytes.size()) == bytes.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
                  ::fsync(fd) == 0;
   int saved = errno;
   bool closed = ::close(fd) == 0;

@@ -4,6 +4,17 @@
 
 namespace quelvo {
 
+void AppendCFEIdentityJson(std::string& out, int index, const std::optional<std::string>& tipo,
+                           const std::optional<std::string>& serie, const std::optional<std::string>& nro) {
+  out += "{\"index\": " + std::to_string(index);
+  out += ", ";
+  AppendJsonNullableField(out, "tipo", tipo);
+  out += ", ";
+  AppendJsonNullableField(out, "serie", serie);
+  out += ", ";
+  AppendJsonNullableField(out, "nro", nro);
+}
+
 std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std::string* envelope) {
   std::string out = "{";
   if (envelope) {
@@ -14,13 +25,7 @@ std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std:
   for (std::size_t i = 0; i < report.size(); ++i) {
     const TCFEReportEntry& entry = report[i];
     out += i ? ",\n  " : "\n  ";
-    out += "{\"index\": " + std::to_string(entry.index);
-    out += ", ";
-    AppendJsonNullableField(out, "tipo", entry.tipo);
-    out += ", ";
-    AppendJsonNullableField(out, "serie", entry.serie);
-    out += ", ";
-    AppendJsonNullableField(out, "nro", entry.nro);
+    AppendCFEIdentityJson(out, entry.index, entry.tipo, entry.serie, entry.nro);
     out += ", ";
     AppendJsonField(out, "digest_value", entry.digestValue);
     out += ", ";

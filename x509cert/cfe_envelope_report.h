@@ -20,6 +20,11 @@ struct TCFEReportEntry {
 // "digest_value": "...", "security_code": "...", "already_signed": false}, ...]}
 // with a final line feed; with `envelope`, the signed envelope (UTF-8) comes
 // first as {"envelope": "...", "cfe": [...]}.
+// `{"index": 1, "tipo": "111", "serie": "A", "nro": "501"` (null for what
+// is absent): how every per-CFE JSON object begins, left open.
+void AppendCFEIdentityJson(std::string& out, int index, const std::optional<std::string>& tipo,
+                           const std::optional<std::string>& serie, const std::optional<std::string>& nro);
+
 std::string CFEReportJson(const std::vector<TCFEReportEntry>& report, const std::string* envelope = nullptr);
 
 }  // namespace quelvo

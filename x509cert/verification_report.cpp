@@ -4,6 +4,7 @@
 
 #include "platform/json_text.h"
 #include "platform/unicode.h"
+#include "x509cert/cfe_envelope_report.h"
 #include "x509cert/distinguished_name.h"
 #include "xmlsec/signature/x509_name_text.h"
 
@@ -128,13 +129,7 @@ std::string CFEVerificationJson(const std::vector<TCFEVerification>& results) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     const TCFEVerification& cfe = results[i];
     json += i ? ",\n  " : "\n  ";
-    json += "{\"index\": " + std::to_string(cfe.index);
-    json += ", ";
-    AppendJsonNullableField(json, "tipo", cfe.tipo);
-    json += ", ";
-    AppendJsonNullableField(json, "serie", cfe.serie);
-    json += ", ";
-    AppendJsonNullableField(json, "nro", cfe.nro);
+    AppendCFEIdentityJson(json, cfe.index, cfe.tipo, cfe.serie, cfe.nro);
     json += cfe.valid ? ", \"valid\": true" : ", \"valid\": false";
     if (!cfe.valid) {
       json += ", ";
