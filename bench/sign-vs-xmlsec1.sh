@@ -92,7 +92,7 @@ perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && have_perf=1
 quelvo_once() {
   measure "$work/body" "$work/quelvo.out" env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
     CONTENT_TYPE="multipart/form-data; boundary=quelvoBOUNDARY" CONTENT_LENGTH="$(stat -c %s "$work/body")" \
-    QUELVO_CONFIG_DIR="$work" "$build/quelvo"
+    QUELVO_CONFIG_DIR="$work" QUELVO_LOG=off "$build/quelvo"
 }
 
 sign_cfe_once() {

@@ -102,7 +102,6 @@ std::vector<PemBlock> PemBlocks(std::string_view text) {
 using namespace crypto_detail;
 
 PemContents ReadPem(std::string_view text) {
-  EnsureProviders();
   PemContents contents;
   for (const PemBlock& block : PemBlocks(text)) {
     if (block.name == "CERTIFICATE" || block.name == "X509 CERTIFICATE") {
@@ -126,7 +125,6 @@ PemContents ReadPem(std::string_view text) {
 }
 
 std::optional<TElX509Certificate> ReadCertificateAuto(std::string_view bytes) {
-  EnsureProviders();
   if (bytes.find("-----BEGIN ") != std::string_view::npos) {
     PemContents pem = ReadPem(bytes);
     if (pem.certificates.empty()) return std::nullopt;

@@ -10,7 +10,6 @@ namespace quelvo {
 
 int RsaKeyBits(const TElX509Certificate& certificate) {
   if (!certificate.parsed()) return 0;
-  crypto_detail::EnsureProviders();
   const EVP_PKEY* key = X509_get0_pubkey(certificate.parsed()->x509.get());
   if (!key || EVP_PKEY_is_a(key, "RSA") != 1) return 0;
   return EVP_PKEY_get_bits(key);
@@ -18,7 +17,6 @@ int RsaKeyBits(const TElX509Certificate& certificate) {
 
 std::string SignatureHashName(const TElX509Certificate& certificate) {
   if (!certificate.parsed()) return {};
-  crypto_detail::EnsureProviders();
   int hash = NID_undef;
   if (X509_get_signature_info(certificate.parsed()->x509.get(), &hash, nullptr, nullptr, nullptr) != 1) {
     crypto_detail::TakeErrors();

@@ -7,10 +7,10 @@
 
 namespace quelvo::crypto_detail {
 
-void EnsureProviders() {
-  // Loading "legacy" explicitly turns off the implicit default provider, so
-  // both are loaded by name. They stay loaded while the process runs and are
-  // unloaded at exit, before OpenSSL's own clean-up, so nothing is left over.
+bool EnableLegacyProvider() {
+  // Loading "legacy" by name turns off the implicit default provider, so the
+  // default one is loaded by name beside it. Both stay loaded while the
+  // process runs and are unloaded at exit, before OpenSSL's own clean-up.
   static const struct Providers {
     Providers() : default_provider(OSSL_PROVIDER_load(nullptr, "default")),
                   legacy(OSSL_PROVIDER_load(nullptr, "legacy")) {
@@ -23,6 +23,7 @@ void EnsureProviders() {
     OSSL_PROVIDER* default_provider;
     OSSL_PROVIDER* legacy;
   } providers;
+  return providers.legacy != nullptr;
 }
 
 BioPtr MemoryBio(std::string_view bytes) {

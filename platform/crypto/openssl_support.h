@@ -27,10 +27,12 @@ using Pkcs12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12_free>>;
 using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7_free>>;
 using Pkcs8Ptr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO_free>>;
 
-// Loads the default and the legacy provider once, before the first use of
-// anything that may meet old PKCS #12 ciphers (RC2-40, 3DES). A missing
-// legacy provider only costs those old files.
-void EnsureProviders();
+// Makes the legacy provider's ciphers (RC2, DES and the like, met in old
+// PKCS #12 files) available from now on; false when it is not installed.
+// Everything else comes from the default provider, which OpenSSL loads by
+// itself, so a process that never meets such a file never loads the legacy
+// one (a dynamic library of its own, with its relocations).
+bool EnableLegacyProvider();
 
 // A read-only memory BIO over `bytes` (which must outlive it).
 BioPtr MemoryBio(std::string_view bytes);

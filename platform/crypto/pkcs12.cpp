@@ -151,12 +151,17 @@ using namespace crypto_detail;
 
 std::optional<std::vector<TElX509Certificate>> ReadPkcs12(std::string_view bytes,
                                                           std::string_view password) {
-  EnsureProviders();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size())));
   std::optional<Password> checked = p12 ? CheckIntegrity(p12.get(), password) : std::nullopt;
   Contents contents;
   bool read = checked && WalkAuthSafes(p12.get(), *checked, contents);
+  // The password passed the integrity check but a bag did not open: an old
+  // file whose cipher (RC2-40, say) only the legacy provider has.
+  if (checked && !read && EnableLegacyProvider()) {
+    contents = {};
+    read = WalkAuthSafes(p12.get(), *checked, contents);
+  }
   TakeErrors();
   if (!read) return std::nullopt;
   for (TElX509Certificate& certificate : contents.certificates)

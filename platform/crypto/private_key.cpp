@@ -35,7 +35,6 @@ std::string RsaParameter(const EVP_PKEY* key, const char* name) {
 using namespace crypto_detail;
 
 PrivateKey PrivateKey::FromPem(std::string_view pem) {
-  EnsureProviders();
   BioPtr bio = MemoryBio(pem);
   // An empty passphrase callback result keeps encrypted keys from prompting.
   EvpPkeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr,

@@ -16,7 +16,6 @@ namespace {
 using namespace crypto_detail;
 
 EvpPkeyPtr ParsePublicKey(std::string_view publicKeyInfo) {
-  EnsureProviders();
   const auto* p = reinterpret_cast<const unsigned char*>(publicKeyInfo.data());
   EvpPkeyPtr key(d2i_PUBKEY(nullptr, &p, static_cast<long>(publicKeyInfo.size())));
   if (!key) TakeErrors();
@@ -60,7 +59,6 @@ std::string Encrypt(const EVP_PKEY* key, std::string_view data) {
 // The public key decoded with the certificate, or null.
 const EVP_PKEY* KeyOf(const TElX509Certificate& certificate) {
   if (!certificate.parsed()) return nullptr;
-  EnsureProviders();
   return X509_get0_pubkey(certificate.parsed()->x509.get());
 }
 

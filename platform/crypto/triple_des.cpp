@@ -16,7 +16,6 @@ std::string EncryptTripleDesCbc(std::string_view key, std::string_view iv, std::
   // The whole input goes into one update call, whose length is an int.
   if (plaintext.size() > static_cast<std::size_t>(INT_MAX) - kTripleDesBlockSize)
     throw Exception("Triple-DES input too long");
-  EnsureProviders();
   std::unique_ptr<EVP_CIPHER_CTX, Deleter<EVP_CIPHER_CTX_free>> ctx(EVP_CIPHER_CTX_new());
   const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
   const auto* iv_bytes = reinterpret_cast<const unsigned char*>(iv.data());

@@ -73,7 +73,6 @@ void TrustAnchors::AddDirectory(const std::string& path) {
 CertificateTrust TrustAnchors::Check(const TElX509Certificate& certificate,
                                      const std::vector<TElX509Certificate>& intermediates,
                                      std::optional<CivilTime> at) const {
-  EnsureProviders();
   if (anchors_.empty()) return {false, "no trust anchors given", {}};
   StorePtr store(X509_STORE_new());
   X509StackPtr untrusted(sk_X509_new_null());
