@@ -1,27 +1,35 @@
 #include "service/key_ring.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 
+#include "platform/unicode.h"
 #include "service/config_file.h"
 #include "x509cert/key_files.h"
 
 namespace quelvo {
 
 TKeyring::TKeyring(std::string config_dir, const Settings& settings, TCertificateCache* cache,
-                   TKeyFileCache* key_files)
-    : config_dir_(std::move(config_dir)), settings_(settings), cache_(cache), key_files_(key_files) {}
+                   TKeyFileCache* key_files, TCompanyKeyIndex* index)
+    : config_dir_(std::move(config_dir)), settings_(settings), cache_(cache), key_files_(key_files), index_(index) {}
 
 std::vector<std::string> TKeyring::CompanyKeys() const { return KeyNames(config_dir_); }
 
-TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
-  std::optional<TStringList> lines;
+std::optional<TStringList> TKeyring::KeyFileLines(const std::string& name) const {
   if (name.empty()) {
-    if (std::optional<std::string> path = FindConfigFile(config_dir_)) lines = ReadKeyFile(*path, key_files_);
-  } else if (key_files_) {
-    lines = key_files_->ReadIfPresent(KeyFilePath(config_dir_, name));
-  } else if (FileExists(KeyFilePath(config_dir_, name))) {
-    lines = ReadConfigFile(KeyFilePath(config_dir_, name));
+    std::optional<std::string> path = FindConfigFile(config_dir_);
+    if (!path) return std::nullopt;
+    return ReadKeyFile(*path, key_files_);
   }
+  const std::string path = KeyFilePath(config_dir_, name);
+  if (key_files_) return key_files_->ReadIfPresent(path);
+  if (!FileExists(path)) return std::nullopt;
+  return ReadConfigFile(path);
+}
+
+TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
+  std::optional<TStringList> lines = KeyFileLines(name);
   TLoadedKey key;
   if (lines) {
     key = LoadKeyFromConfig(*lines, settings_, cache_, shown);
@@ -33,21 +41,60 @@ TLoadedKey TKeyring::Load(const std::string& name, TShownValue shown) const {
   return key;
 }
 
-std::optional<std::string> TKeyring::KeyForRut(std::u16string_view rut) const {
-  std::optional<std::string> found;
-  if (rut.empty()) return found;
+namespace {
+
+// The directory of `path` as named and, when a link leads elsewhere, the
+// directory of the file it leads to.
+void AddDirectoriesOf(const std::string& path, std::vector<std::string>& directories) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const fs::path& file : {fs::absolute(path, error), fs::weakly_canonical(path, error)}) {
+    if (file.empty()) continue;
+    std::string directory = file.parent_path().string();
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+      directories.push_back(std::move(directory));
+  }
+}
+
+}  // namespace
+
+TCompanyKeyScan TKeyring::ScanCompanyKeys() const {
+  TCompanyKeyScan scan;
+  scan.directories.push_back(KeysDir(config_dir_));
   for (const std::string& name : CompanyKeys()) {
-    TLoadedKey key;
+    const std::string path = KeyFilePath(config_dir_, name);
+    AddDirectoriesOf(path, scan.directories);
     try {
-      key = Load(name);
+      std::optional<TStringList> lines = KeyFileLines(name);
+      if (!lines) continue;
+      AddDirectoriesOf(Utf16ToUtf8(lines->Values(u"FILENAME")), scan.directories);
+      TLoadedKey key = LoadKeyFromConfig(*lines, settings_, cache_);
+      if (key.certificate) scan.names_by_rut[key.certificate->Rut()].push_back(name);
     } catch (const std::exception&) {
       continue;  // a key file that cannot be read matches nothing
     }
-    if (!key.certificate || key.certificate->Rut() != rut) continue;
-    if (found) return std::nullopt;  // two companies claim it: neither is chosen
-    found = name;
   }
-  return found;
+  return scan;
+}
+
+std::optional<std::string> TKeyring::KeyForRut(std::u16string_view rut) const {
+  if (rut.empty()) return std::nullopt;
+  const std::u16string wanted(rut);
+  if (!index_) return ScanCompanyKeys().OnlyKeyFor(wanted);
+  auto scan = [this] { return ScanCompanyKeys(); };
+  std::optional<std::string> name = index_->For(config_dir_, scan).OnlyKeyFor(wanted);
+  if (!name) return name;
+  // What the index names is checked against the key as it loads now (under
+  // this request's settings); a key that no longer has the RUT sends the
+  // choice back to a full look at the keys.
+  TLoadedKey key;
+  try {
+    key = Load(*name);
+  } catch (const std::exception&) {
+  }
+  if (key.certificate && key.certificate->Rut() == wanted) return name;
+  index_->Forget(config_dir_);
+  return index_->For(config_dir_, scan).OnlyKeyFor(wanted);
 }
 
 }  // namespace quelvo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "service/company_key_index.h"
 #include "service/key_file_cache.h"
 #include "x509cert/certificate_cache.h"
 #include "x509cert/signing_key_file.h"
@@ -20,8 +21,10 @@ class TKeyring {
   // `config_dir` with its trailing "/"; `cache` may be null, and then every
   // load decrypts the file; `key_files` may be null, and then every load
   // reads the key file. Keys load under `settings` (the PKCS #12 size limit).
+  // `index`, when given, remembers between requests which company key has
+  // which RUT.
   TKeyring(std::string config_dir, const Settings& settings, TCertificateCache* cache,
-           TKeyFileCache* key_files = nullptr);
+           TKeyFileCache* key_files = nullptr, TCompanyKeyIndex* index = nullptr);
 
   // Loads the default key ("") or the company key `name`. Raises the errors
   // of reading the key file (EFOpenError, EEncodingError).
@@ -36,10 +39,17 @@ class TKeyring {
   std::optional<std::string> KeyForRut(std::u16string_view rut) const;
 
  private:
+  // The lines of the key file of `name` ("" for Firma.cfg), nullopt when
+  // there is none. Raises what reading it raises.
+  std::optional<TStringList> KeyFileLines(const std::string& name) const;
+  // Every company key that loads, by RUT, and the directories its files are in.
+  TCompanyKeyScan ScanCompanyKeys() const;
+
   std::string config_dir_;
   Settings settings_;
   TCertificateCache* cache_;
   TKeyFileCache* key_files_;
+  TCompanyKeyIndex* index_;
 };
 
 }  // namespace quelvo

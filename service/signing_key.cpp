@@ -27,7 +27,7 @@ TElXMLSignatureAlgorithm RequestedAlgorithm(const TWebRequest& request) {
 }  // namespace
 
 TKeyring TWebModule1::Keys(const TRouteSettings& settings) const {
-  return TKeyring(settings.config_dir, settings.settings, certificates_, key_files_);
+  return TKeyring(settings.config_dir, settings.settings, certificates_, key_files_, company_keys_);
 }
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,

@@ -55,6 +55,7 @@ void TWebApplication::Run(const CgiVariables& variables, const Settings& setting
     std::unique_ptr<TWebModule1> module = factory_();
     module->UseCertificateCache(&certificates_);
     module->UseKeyFileCache(&key_files_);
+    module->UseCompanyKeyIndex(&company_keys_);
     module->UseLogRecord(&record);
     module->DispatchAction(request, response, counted_output);
   } catch (const EWriteError&) {

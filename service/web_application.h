@@ -32,6 +32,7 @@ class TWebApplication {
   ModuleFactory factory_ = nullptr;
   TCertificateCache certificates_;
   TKeyFileCache key_files_;
+  TCompanyKeyIndex company_keys_;
 };
 
 }  // namespace quelvo

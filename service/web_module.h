@@ -52,6 +52,9 @@ class TWebModule1 {
   void UseCertificateCache(TCertificateCache* cache) { certificates_ = cache; }
   // The key files read so far, for a persistent process; none by default.
   void UseKeyFileCache(TKeyFileCache* cache) { key_files_ = cache; }
+  // Which company key has which RUT, for a persistent process; none by
+  // default, and then a choice by RUCEmisor looks at every key.
+  void UseCompanyKeyIndex(TCompanyKeyIndex* index) { company_keys_ = index; }
 
   // Where the request's log line is gathered: the dispatch names the route
   // and the status, an action that signs names its key. Without one,
@@ -127,6 +130,7 @@ class TWebModule1 {
   std::unique_ptr<TX509Signer> Signer;
   TCertificateCache* certificates_ = nullptr;
   TKeyFileCache* key_files_ = nullptr;
+  TCompanyKeyIndex* company_keys_ = nullptr;
   TRequestLogRecord* log_record_ = nullptr;
 };
 
