@@ -67,7 +67,8 @@ set(quelvo_public_headers
   platform/cert_store.h platform/charset.h platform/crypto/digest.h platform/crypto/private_key.h
   platform/crypto/x509_certificate.h platform/date_time.h platform/exception.h platform/list_control.h
   platform/settings.h platform/stream.h xmldoc/xml_document.h
-  x509cert/cert_data.h x509cert/funciones.h x509cert/x509_certificate.h x509cert/x509_signer.h
+  x509cert/cert_data.h x509cert/funciones.h x509cert/signature_options.h x509cert/signature_setup.h
+  x509cert/x509_certificate.h x509cert/x509_signer.h
   xmlsec/codec/xml_codec.h xmlsec/dom/xml_canonicalization_method.h xmlsec/dom/xml_dom.h
   xmlsec/dom/xml_dom_character_data.h xmlsec/dom/xml_dom_document.h xmlsec/dom/xml_dom_document_type.h
   xmlsec/dom/xml_dom_element.h xmlsec/dom/xml_dom_node.h xmlsec/dom/xml_dom_storage.h xmlsec/dom/xml_name.h

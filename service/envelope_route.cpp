@@ -60,8 +60,7 @@ void TWebModule1::WebModule1EnvelopeAction(TWebActionItem&, TWebRequest& request
     options.allowOtherRut = QueryFlag(request, u"allow-other-rut");
     options.oneLine = QueryFlag(request, u"one-line");
     TCFEEnvelopeSigner signer(*Cert);
-    signer.Signer().MinRsaBits = Signer->MinRsaBits;
-    signer.Signer().SetAlgorithm({Signer->SignatureMethod, Signer->DigestMethod});
+    signer.Options() = Signer->Options();
     TSignedEnvelope signed_envelope;
     try {
       signed_envelope = signer.Sign(std::move(envelope), options);

@@ -34,7 +34,7 @@ std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& 
                                                           TShownValue shown) {
   Cert = std::make_shared<TX509Certificate>(settings.settings);
   Signer = std::make_unique<TX509Signer>();
-  Signer->MinRsaBits = MinRsaBitsSetting(settings.settings);
+  Signer->Options().MinRsaBits = MinRsaBitsSetting(settings.settings);
   TLoadedKey key = Keys(settings).Load(name, shown);
   if (!key.certificate) {
     if (name.empty()) return key.report;
@@ -55,9 +55,9 @@ void TWebModule1::RequireSigningKey(const TWebRequest& request, const TRouteSett
     throw ERouteFailure(500, Utf16ToUtf8(*report));
   // A key under the floor is the server's configuration at fault, not the
   // document: refused here, before the signer would take it for the latter.
-  if (int bits = Cert->cert ? RsaKeyBits(*Cert->cert) : 0; bits && bits < Signer->MinRsaBits)
-    throw ERouteFailure(500, WeakSigningKeyMessage(bits, Signer->MinRsaBits));
-  Signer->SetAlgorithm(algorithm);
+  if (int bits = Cert->cert ? RsaKeyBits(*Cert->cert) : 0; bits && bits < Signer->Options().MinRsaBits)
+    throw ERouteFailure(500, WeakSigningKeyMessage(bits, Signer->Options().MinRsaBits));
+  Signer->Options().SetAlgorithm(algorithm);
 }
 
 void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_options,

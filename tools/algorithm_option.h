@@ -3,7 +3,6 @@
 #pragma once
 
 #include "tools/arguments.h"
-#include "x509cert/x509_signer.h"
 #include "xmlsec/signature/signature_algorithm_names.h"
 
 namespace quelvo::tool {
@@ -13,9 +12,5 @@ inline const OptionSpec kAlgorithmOption{"--algorithm", "rsa-sha1|rsa-sha256|rsa
 // The algorithm --algorithm names (RSA-SHA1 with SHA-1 when not given);
 // a usage error for an unknown name.
 TElXMLSignatureAlgorithm AlgorithmOf(const Arguments& args);
-
-inline void ApplyAlgorithm(const TElXMLSignatureAlgorithm& algorithm, TX509Signer& signer) {
-  signer.SetAlgorithm(algorithm);
-}
 
 }  // namespace quelvo::tool

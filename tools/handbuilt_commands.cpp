@@ -50,7 +50,7 @@ int RunIssuerInfo(const Arguments& args) {
   const SigningKey key = SigningKeyOf(args);
   if (!args.Operands().empty()) args.Fail("unexpected argument " + args.Operands()[0]);
   TX509Signer signer;
-  if (!LoadSigningCertificate(key, signer.Cert)) return kExitFalse;
+  if (!LoadSigningCertificate(key, signer.Cert())) return kExitFalse;
   WriteUtf8(signer.get_Issuer_Info_node());
   return kExitSuccess;
 }

@@ -25,9 +25,9 @@ int SignWith(const Arguments& args, std::u16string (TX509Signer::*operation)(TXM
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
-  signer.MinRsaBits = MinRsaBitsOf(args);
+  signer.Options().MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
-  ApplyAlgorithm(algorithm, signer);
+  signer.Options().SetAlgorithm(algorithm);
 
   TXMLDocument xml;
   ReadDocumentLines(xml, document, DecodingOf(args));

@@ -23,10 +23,10 @@ int Run(const Arguments& args) {
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TX509Signer signer;
-  signer.MinRsaBits = MinRsaBitsOf(args);
+  signer.Options().MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, true, false);
   signer.SetAddX509Certificate(true);
-  ApplyAlgorithm(algorithm, signer);
+  signer.Options().SetAlgorithm(algorithm);
   std::u16string signed_text;
   if (form == "stream") {
     // The stream form's own default is ISO-8859-1; the mark overrides it.

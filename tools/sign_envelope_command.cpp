@@ -45,8 +45,8 @@ int Run(const Arguments& args) {
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   if (!cert.HasPrivateKey()) throw std::runtime_error("Certificado no tiene clave privada");
   TCFEEnvelopeSigner signer(cert);
-  signer.Signer().MinRsaBits = MinRsaBitsOf(args);
-  ApplyAlgorithm(algorithm, signer.Signer());
+  signer.Options().MinRsaBits = MinRsaBitsOf(args);
+  signer.Options().SetAlgorithm(algorithm);
   TSignedEnvelope signed_ = signer.Sign(ReadXmlBytes(document, DecodingOf(args)), options);
 
   if (std::optional<std::string> report = args.Value("--report")) WriteReport(*report, CFEReportJson(signed_.Report()));

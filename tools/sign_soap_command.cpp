@@ -19,9 +19,9 @@ int Run(const Arguments& args) {
   TX509Certificate cert;
   if (!LoadSigningCertificate(key, cert)) return kExitFalse;
   TX509Signer signer;
-  signer.MinRsaBits = MinRsaBitsOf(args);
+  signer.Options().MinRsaBits = MinRsaBitsOf(args);
   signer.AssignX509Certificate(cert, false, false);
-  ApplyAlgorithm(algorithm, signer);
+  signer.Options().SetAlgorithm(algorithm);
   // The message is signed as it is, white space between elements included.
   TXMLDocument xml;
   LoadDocumentFile(xml, envelope, DecodingOf(args), TXMLDocument::poPreserveWhiteSpace);

@@ -58,7 +58,7 @@ std::string TSignedEnvelope::Text() const {
 }
 
 TCFEEnvelopeSigner::TCFEEnvelopeSigner(const TX509Certificate& certificate) : certificate_(certificate) {
-  signer_.AssignX509Certificate(certificate, true, false);
+  setup_.AssignKeyInfo(certificate, true, false);
 }
 
 TSignedEnvelope TCFEEnvelopeSigner::Sign(std::string bytes, const TEnvelopeSignOptions& options) const {
@@ -75,7 +75,7 @@ TSignedEnvelope TCFEEnvelopeSigner::Sign(std::string bytes, const TEnvelopeSignO
   TSharedTextPool shared;
   std::vector<TCFEUnitResult> results(frame.Units().size());
   RunOnThreads(results.size(), options.threads ? options.threads : DefaultThreads(),
-               [&](std::size_t i) { results[i] = SignCFEUnit(frame, i, signer_, stamp, shared); });
+               [&](std::size_t i) { results[i] = SignCFEUnit(frame, i, setup_, stamp, shared); });
 
   signed_.report_.reserve(results.size());
   for (TCFEUnitResult& result : results) {

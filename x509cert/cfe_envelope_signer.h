@@ -17,7 +17,7 @@
 #include "x509cert/cfe_envelope_errors.h"
 #include "x509cert/cfe_envelope_report.h"
 #include "x509cert/x509_certificate.h"
-#include "x509cert/x509_signer.h"
+#include "x509cert/signature_setup.h"
 
 namespace quelvo {
 
@@ -72,16 +72,16 @@ class TCFEEnvelopeSigner {
   // EEnvelopeError naming the cover or the CFE (index, Serie, Nro) at fault.
   TSignedEnvelope Sign(std::string bytes, const TEnvelopeSignOptions& options) const;
 
-  // The signer every CFE is signed with, for its choices (the least RSA key
-  // size, the algorithms) before Sign; its certificate is already assigned.
-  TX509Signer& Signer() { return signer_; }
+  // What every CFE's signature is made with (the algorithms, the least RSA
+  // key size), to choose before Sign.
+  TSignatureOptions& Options() { return setup_.Options(); }
 
   // The time of the "TmstFirma" stamps, in UTC (one for the whole envelope).
   std::function<CivilTime()> UtcClock = NowUtc;
 
  private:
   const TX509Certificate& certificate_;
-  TX509Signer signer_;
+  TSignatureSetup setup_;  // the key information carries the certificate
 };
 
 // The signed envelope and its report as data, for callers that answer with

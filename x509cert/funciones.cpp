@@ -128,4 +128,9 @@ std::u16string TrimText(std::u16string_view text) {
   return std::u16string(text.substr(first, last - first));
 }
 
+std::u16string StripXmlDeclaration(std::u16string_view text) {
+  if (text.find(u"<?xml") != std::u16string_view::npos) text.remove_prefix(text.find(u'>') + 1);
+  return std::u16string(text);
+}
+
 }  // namespace quelvo

@@ -29,4 +29,8 @@ std::u16string RemoveTabsAndLineBreaks(std::u16string_view text);
 // Removes every character of code 32 or below from both ends.
 std::u16string TrimText(std::u16string_view text);
 
+// The text after the first ">" when "<?xml" occurs anywhere in it, else the
+// text: a serialised document without its XML declaration.
+std::u16string StripXmlDeclaration(std::u16string_view text);
+
 }  // namespace quelvo

@@ -1,107 +1,158 @@
 #include "x509cert/x509_signer.h"
 
 #include "platform/user_message.h"
+#include "x509cert/internal/cfe_document_signer.h"
+#include "x509cert/internal/complement_encryptor.h"
+#include "x509cert/internal/enveloped_xml_signer.h"
+#include "x509cert/internal/hand_built_digests.h"
+#include "x509cert/internal/hand_built_signer.h"
+#include "x509cert/internal/signature_lookup.h"
+#include "x509cert/internal/soap_envelopes.h"
+#include "x509cert/internal/soap_signer.h"
 
 namespace quelvo {
 
 TX509Signer::TX509Signer() = default;
+TX509Signer::~TX509Signer() = default;
+
+TEnvelopedXmlSigner& TX509Signer::Enveloped() {
+  if (!enveloped_) enveloped_ = std::make_unique<TEnvelopedXmlSigner>(setup_);
+  return *enveloped_;
+}
+
+TCFEDocumentSigner& TX509Signer::CFE() {
+  if (!cfe_) cfe_ = std::make_unique<TCFEDocumentSigner>(setup_);
+  return *cfe_;
+}
+
+TSoapSigner& TX509Signer::Soap() {
+  if (!soap_) soap_ = std::make_unique<TSoapSigner>(setup_);
+  return *soap_;
+}
+
+THandBuiltSigner& TX509Signer::HandBuilt() {
+  if (!hand_built_) hand_built_ = std::make_unique<THandBuiltSigner>();
+  return *hand_built_;
+}
+
+// ---- Certificate and key information.
 
 int TX509Signer::AssignX509Certificate(const TX509Certificate& Certificate, bool IncludeX509Cert,
                                        bool IncludeIssuerSerial) {
-  X509KeyData = std::make_unique<TElXMLKeyInfoX509Data>();
-  X509KeyData->SetIncludeKeyValue(false);
-  TElXMLKeyInfoX509DataParams params;
-  if (IncludeX509Cert) params.Include(xkidX509Certificate);
-  if (IncludeIssuerSerial) params.Include(xkidX509IssuerSerial);
-  X509KeyData->SetIncludeDataParams(params);
-  X509KeyData->SetCertificate(Certificate.cert);
+  setup_.AssignKeyInfo(Certificate, IncludeX509Cert, IncludeIssuerSerial);
   return 0;
 }
 
-void TX509Signer::AssignCert(const TX509Certificate& X509Cert) { Cert.cert = X509Cert.cert; }
+void TX509Signer::AssignCert(const TX509Certificate& X509Cert) { cert_.cert = X509Cert.cert; }
+
+// ---- Generic enveloped signing.
+
+std::u16string TX509Signer::SignXml(TXMLDocument& xml) { return Enveloped().SignXml(xml); }
+
+std::string TX509Signer::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset) {
+  return Enveloped().SignXmlAnswer(xml, charset);
+}
+
+std::u16string TX509Signer::SignXml(TMemoryStream& Ms) { return Enveloped().SignXml(Ms); }
 
 std::u16string TX509Signer::SignCode(const std::u16string&) {
-  if (!Cert.HasPrivateKey()) ShowUserMessage("No hay Clave Privada Disponible para firmar.");
+  if (!cert_.HasPrivateKey()) ShowUserMessage("No hay Clave Privada Disponible para firmar.");
   return {};
 }
 
 std::optional<TXMLNode> TX509Signer::FindSignatureNode(const TXMLNode& node) {
-  return FindLastChildNamed(node, u"SIGNATURE");
-}
-
-std::optional<TXMLNode> TX509Signer::FindLastChildNamed(const TXMLNode& node, std::u16string_view upperName) {
-  std::optional<TXMLNode> found;
-  for (const TXMLNode& child : node.ChildNodes()) {
-    std::u16string name = child.NodeName();
-    for (char16_t& c : name)
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (name == upperName) found = child;
-  }
-  return found;
+  return quelvo::FindSignatureNode(node);
 }
 
 std::u16string TX509Signer::StripXmlDeclaration(const std::u16string& text) {
-  if (text.find(u"<?xml") == std::u16string::npos) return text;
-  std::size_t end = text.find(u'>');
-  return text.substr(end + 1);
+  return quelvo::StripXmlDeclaration(text);
 }
 
-void TX509Signer::FormatSignatureElement(TElXMLSigner*, TElXMLDOMElement* element, int,
-                                         const std::u16string&, std::u16string& StartTagWhitespace,
+void TX509Signer::FormatSignatureElement(TElXMLSigner*, TElXMLDOMElement* element, int, const std::u16string&,
+                                         std::u16string& StartTagWhitespace,
                                          std::u16string& EndTagWhitespace) const {
-  StartTagWhitespace.clear();
-  for (TElXMLDOMNode* child = element->FirstChild(); child; child = child->NextSibling()) {
-    if (child->NodeType() == ntElement) {
-      EndTagWhitespace.clear();
-      break;
-    }
-  }
+  quelvo::FormatSignatureElement(element, StartTagWhitespace, EndTagWhitespace);
 }
 
-void TX509Signer::FormatSignatureText(TElXMLSigner*, std::u16string& text, TElXMLTextType textType,
-                                      int, const std::u16string&) const {
-  if (textType != ttBase64 || text.size() <= 64) return;
-  std::u16string wrapped = u"\n";
-  wrapped.reserve(text.size() + text.size() / 64 + 2);
-  for (std::size_t i = 0; i < text.size(); i += 64) {
-    wrapped.append(text, i, 64);
-    wrapped.push_back(u'\n');
-  }
-  text = std::move(wrapped);
+void TX509Signer::FormatSignatureText(TElXMLSigner*, std::u16string& text, TElXMLTextType textType, int,
+                                      const std::u16string&) const {
+  quelvo::FormatSignatureText(text, textType);
 }
 
-std::unique_ptr<TElXMLSigner> TX509Signer::MakeGenerator() const {
-  auto generator = std::make_unique<TElXMLSigner>();
-  generator->SetSignatureType(SignatureType);
-  generator->SetCanonicalizationMethod(CanonicalizationMethod);
-  generator->SetSignatureMethodType(SignatureMethodType);
-  generator->SetSignatureMethod(SignatureMethod);
-  generator->SetMACMethod(HMACMethod);
-  generator->SetMinRsaBits(MinRsaBits);
-  generator->OnFormatElement = [this](TElXMLSigner* sender, TElXMLDOMElement* element, int level,
-                                      const std::u16string& path, std::u16string& start,
-                                      std::u16string& end) {
-    FormatSignatureElement(sender, element, level, path, start, end);
-  };
-  generator->OnFormatText = [this](TElXMLSigner* sender, std::u16string& text, TElXMLTextType type,
-                                   int level, const std::u16string& path) {
-    FormatSignatureText(sender, text, type, level, path);
-  };
-  return generator;
+// ---- CFE documents.
+
+std::u16string TX509Signer::SignXmlEFact(TXMLDocument& xml) { return CFE().SignXmlEFact(xml); }
+
+std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) { return CFE().SignXmlDGI(xml); }
+
+void TX509Signer::SetUtcClock(std::function<CivilTime()> clock) { CFE().UtcClock = std::move(clock); }
+
+// ---- SOAP.
+
+std::u16string TX509Signer::create_ENV_DGI(const std::u16string& source, const std::u16string& action,
+                                           const std::u16string& xmlns) {
+  return DgiReceptionEnvelope(source, action, xmlns);
 }
 
-void TX509Signer::PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
-                                           TElXMLDOMElement* uriNode) const {
-  auto reference = std::make_unique<TElXMLReference>();
-  reference->SetDigestMethod(DigestMethod);
-  reference->SetURINode(uriNode ? uriNode : FXMLDocument.DocumentElement());
-  reference->SetURI(u"");
-  reference->TransformChain().Add(std::make_unique<TElXMLEnvelopedSignatureTransform>());
-  references.Add(std::move(reference));
-  generator.SetReferences(&references);
-  generator.UpdateReferencesDigest();
-  generator.SetKeyData(X509KeyData.get());
-  generator.SetIncludeKey(true);
+std::u16string TX509Signer::create_ENV_KOVA(const std::u16string& source) { return KovaEnvelope(source); }
+
+std::u16string TX509Signer::SignSoap(TXMLDocument& xml) { return Soap().SignSoap(xml); }
+
+std::u16string TX509Signer::Quelvo_extermo(int, const std::u16string&, const std::u16string&) { return {}; }
+
+// ---- Encryption of the fiscal complement.
+
+std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s) const {
+  return Encrypt_Complemento(s, DgiCertificatePath(Settings::Process()));
 }
+
+std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s, const std::string& recipientPemPath) const {
+  return TComplementEncryptor(recipientPemPath).Encrypt(s);
+}
+
+std::u16string TX509Signer::GetSignCertificateEnc(const TXMLNode& node) const {
+  return SignatureCertificateText(node);
+}
+
+std::string TX509Signer::DgiCertificatePath(const Settings& settings) {
+  return TComplementEncryptor::DgiCertificatePath(settings);
+}
+
+// ---- The hand-built signature.
+
+std::u16string TX509Signer::AddSignedInfo(TXMLDocument& xml, const std::u16string& Url) {
+  return THandBuiltSigner::AddSignedInfo(xml, Url);
+}
+
+std::u16string TX509Signer::AddSignedInfoDAE(TXMLDocument& xml) { return THandBuiltSigner::AddSignedInfoDAE(xml); }
+
+std::u16string TX509Signer::HashNode(const TXMLNode& node) { return CompactNodeSha1Base64(node); }
+
+std::u16string TX509Signer::sha1ENC(const std::u16string& Input) { return Utf16Sha1Base64(Input); }
+
+std::u16string TX509Signer::md5ENC(const std::u16string& Input) { return Utf16Md5Base64(Input); }
+
+std::u16string TX509Signer::md5(const std::u16string& Input) { return AsciiMd5Hex(Input); }
+
+std::u16string TX509Signer::Sha1Body(TStream& Request) { return AnsiStreamSha1Base64(Request); }
+
+std::u16string TX509Signer::MemoryStreamToString(const TMemoryStream* M) { return AnsiTextOf(M); }
+
+std::u16string TX509Signer::Decode(const std::u16string& texto) { return DecodeBase64ToLatin1(texto); }
+
+std::u16string TX509Signer::get_Issuer_Info_node() const { return THandBuiltSigner::IssuerInfoText(cert_); }
+
+std::unique_ptr<TX509Certificate> TX509Signer::X509CertOnXml(const TXMLNode& RootNode) {
+  return THandBuiltSigner::X509CertOnXml(RootNode);
+}
+
+std::u16string TX509Signer::Canonico(const std::u16string& Source) {
+  HandBuilt().Canonico(Source);
+  return {};
+}
+
+std::u16string TX509Signer::SignHash(const std::u16string&) { return {}; }
+
+std::u16string TX509Signer::SignXmlDAE(TXMLDocument&, const std::u16string&) { return {}; }
 
 }  // namespace quelvo

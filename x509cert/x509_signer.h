@@ -1,40 +1,67 @@
-// TX509Signer: the signer of the signing library. It holds the certificate
-// and the key information to sign with, the algorithm choices, and the
-// working documents, and signs whole documents with an enveloped signature.
+// TX509Signer: the signer of the signing library, a facade over its
+// document families. It holds the certificate, the signature options and
+// the key information to sign with; each family runs in a class of its own
+// that owns the working documents it uses: the generic enveloped signing
+// (SignXml), the tax authority's CFE (SignXmlEFact, SignXmlDGI), SOAP
+// (SignSoap), the hand-built signature, and the encryption of the fiscal
+// complement (Encrypt_Complemento).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/charset.h"
 #include "platform/date_time.h"
+#include "platform/settings.h"
 #include "platform/stream.h"
 #include "x509cert/funciones.h"
+#include "x509cert/signature_options.h"
+#include "x509cert/signature_setup.h"
 #include "x509cert/x509_certificate.h"
 #include "xmldoc/xml_document.h"
-#include "xmlsec/dom/xml_dom.h"
-#include "xmlsec/signature/signature_algorithm_names.h"
 #include "xmlsec/signature/signer.h"
-#include "xmlsec/soap/soap_message.h"
 
 namespace quelvo {
+
+class TEnvelopedXmlSigner;
+class TCFEDocumentSigner;
+class TSoapSigner;
+class THandBuiltSigner;
 
 class TX509Signer {
  public:
   TX509Signer();
+  ~TX509Signer();
   TX509Signer(const TX509Signer&) = delete;
   TX509Signer& operator=(const TX509Signer&) = delete;
+
+  // ---- Certificate, key information and options.
 
   // Key information from `Certificate` (shared, not copied): the certificate
   // itself and/or its issuer and serial number. The result carries nothing.
   int AssignX509Certificate(const TX509Certificate& Certificate, bool IncludeX509Cert,
                             bool IncludeIssuerSerial);
-  // Makes `Cert` share the certificate held by `X509Cert`.
+  // Makes Cert() share the certificate held by `X509Cert`.
   void AssignCert(const TX509Certificate& X509Cert);
-  void SetAddX509Certificate(bool value) { FAddX509Certificate = value; }
-  void SetAddRSAKeyValue(bool value) { FAddRSAKeyValue = value; }
+  // Recorded in Options(); no operation reads them.
+  void SetAddX509Certificate(bool value) { setup_.Options().AddX509Certificate = value; }
+  void SetAddRSAKeyValue(bool value) { setup_.Options().AddRSAKeyValue = value; }
+  // The signer's own certificate object, empty until AssignCert or a load
+  // into it: SignCode and get_Issuer_Info_node read it. Signing uses the
+  // certificate of AssignX509Certificate.
+  TX509Certificate& Cert() { return cert_; }
+  const TX509Certificate& Cert() const { return cert_; }
+  // What the signatures are made with: algorithms, canonicalisation, the
+  // least RSA key size.
+  TSignatureOptions& Options() { return setup_.Options(); }
+  const TSignatureOptions& Options() const { return setup_.Options(); }
+  // The key information AssignX509Certificate made; null before.
+  const TElXMLKeyInfoX509Data* X509KeyData() const { return setup_.KeyData(); }
+
+  // ---- Generic enveloped signing.
 
   // Signs the document of an active component; returns the signed document
   // as text, without XML declaration and without white space at either end.
@@ -48,10 +75,41 @@ class TX509Signer {
   // Signs the document held in `Ms` (from its start); the signature is
   // written with the XML Signature namespace as default namespace.
   std::u16string SignXml(TMemoryStream& Ms);
-  // Reports a missing private key; always returns the empty text.
+  // Reports a missing private key of Cert(); always returns the empty text.
   std::u16string SignCode(const std::u16string& Code);
 
-  // SOAP envelopes and WS-Security signing (x509_signer_soap.cpp).
+  // The last child of `node` whose name, upper-cased, is "SIGNATURE".
+  static std::optional<TXMLNode> FindSignatureNode(const TXMLNode& node);
+  // The text after the first ">" when "<?xml" occurs in it, else the text.
+  static std::u16string StripXmlDeclaration(const std::u16string& text);
+  // The generator's formatting events: no white space between elements, and
+  // base64 longer than 64 characters in lines of 64, each ended by LF.
+  void FormatSignatureElement(TElXMLSigner* sender, TElXMLDOMElement* element, int level,
+                              const std::u16string& path, std::u16string& StartTagWhitespace,
+                              std::u16string& EndTagWhitespace) const;
+  void FormatSignatureText(TElXMLSigner* sender, std::u16string& text, TElXMLTextType textType,
+                           int level, const std::u16string& path) const;
+
+  // ---- CFE documents of the tax authority.
+
+  // Stamps "TmstFirma" into the document-type element unless the root's
+  // first element is "Caratula", signs the last "CFE" child of the root (or
+  // the root) and returns the signed document as one line without
+  // declaration. A document already signed at its root comes back as the
+  // component's text, unchanged. `xml` holds the signed document afterwards.
+  std::u16string SignXmlEFact(TXMLDocument& xml);
+  // Flattens the document (no tabs or line breaks), signs its root and
+  // returns the canonical signed document as one line without declaration.
+  std::u16string SignXmlDGI(TXMLDocument& xml);
+  // The time of SignXmlEFact's "TmstFirma" stamp, in UTC (the machine's
+  // clock unless set).
+  void SetUtcClock(std::function<CivilTime()> clock);
+  // The upper half of Latin-1 (but the soft hyphen) as decimal character
+  // references; see EscapeLatin1UpperHalf.
+  static std::u16string EscXmlFirmaIso(std::u16string_view source) { return EscapeLatin1UpperHalf(source); }
+
+  // ---- SOAP envelopes and WS-Security signing.
+
   // The tax authority's reception envelope: `source` in a CDATA section of
   // Datain/xmlData inside the element `action` (with the default namespace
   // `xmlns` when not empty). A "]]>" in `source` is split across two CDATA
@@ -69,51 +127,12 @@ class TX509Signer {
   // Does nothing; returns the empty text.
   std::u16string Quelvo_extermo(int id_Quelvo, const std::u16string& addr, const std::u16string& Texto);
 
-  // The last child of `node` whose name, upper-cased, is "SIGNATURE".
-  static std::optional<TXMLNode> FindSignatureNode(const TXMLNode& node);
-  // The last child of `node` whose name, upper-cased in the ASCII range, is `upperName`.
-  static std::optional<TXMLNode> FindLastChildNamed(const TXMLNode& node, std::u16string_view upperName);
-  // The text after the first ">" when "<?xml" occurs in it, else the text.
-  static std::u16string StripXmlDeclaration(const std::u16string& text);
-  // The generator's formatting events: no white space between elements, and
-  // base64 longer than 64 characters in lines of 64, each ended by LF.
-  void FormatSignatureElement(TElXMLSigner* sender, TElXMLDOMElement* element, int level,
-                              const std::u16string& path, std::u16string& StartTagWhitespace,
-                              std::u16string& EndTagWhitespace) const;
-  void FormatSignatureText(TElXMLSigner* sender, std::u16string& text, TElXMLTextType textType,
-                           int level, const std::u16string& path) const;
+  // ---- Encryption of the fiscal complement for the tax authority.
 
-  // CFE documents of the tax authority.
-  // The upper half of Latin-1 (but the soft hyphen) as decimal character
-  // references; see EscapeLatin1UpperHalf.
-  static std::u16string EscXmlFirmaIso(std::u16string_view source) {
-    return EscapeLatin1UpperHalf(source);
-  }
-  // Stamps "TmstFirma" into the document-type element unless the root's
-  // first element is "Caratula", signs the last "CFE" child of the root (or
-  // the root) and returns the signed document as one line without
-  // declaration. A document already signed at its root comes back as the
-  // component's text, unchanged. `xml` holds the signed document afterwards.
-  std::u16string SignXmlEFact(TXMLDocument& xml);
-  // Signs `node` of an engine document as SignXmlEFact signs a CFE: one
-  // reference with URI "" over `node` and the enveloped-signature transform,
-  // the unprefixed Signature as `node`'s last element child, its base64
-  // values unbroken. Returns the Signature element. Changes nothing of the
-  // signer, so one signer may sign separate documents from several threads.
-  TElXMLDOMElement* SignCFEElement(TElXMLDOMElement* node) const;
-  // Flattens the document (no tabs or line breaks), signs its root and
-  // returns the canonical signed document as one line without declaration.
-  std::u16string SignXmlDGI(TXMLDocument& xml);
-  // The time of the "TmstFirma" stamp, in UTC.
-  std::function<CivilTime()> UtcClock = NowUtc;
-
-  // Encryption of the fiscal complement for the tax authority
-  // (x509_signer_encrypt.cpp). Encrypt_Complemento returns `s` with the first
-  // Compl_Fiscal_Data child of its root replaced by an EncryptedData element
-  // for the certificate of DgiCertificatePath of the process's settings (or
-  // `recipientPemPath`),
-  // without declaration, tabs or line breaks. Raises the parser's,
-  // encryptor's and file-opening errors.
+  // `s` with the first Compl_Fiscal_Data child of its root replaced by an
+  // EncryptedData element for the certificate of DgiCertificatePath of the
+  // process's settings (or `recipientPemPath`), without declaration, tabs or
+  // line breaks. Raises the parser's, encryptor's and file-opening errors.
   std::u16string Encrypt_Complemento(const std::u16string& s) const;
   std::u16string Encrypt_Complemento(const std::u16string& s, const std::string& recipientPemPath) const;
   // The text of Signature/KeyInfo/X509Data/X509Certificate under `node`
@@ -122,8 +141,8 @@ class TX509Signer {
   // QUELVO_DGI_CERT when set, else dgi.pem in the configuration directory.
   static std::string DgiCertificatePath(const Settings& settings);
 
-  // ---- The hand-built signature path: signed information assembled on the
-  // platform document, digests as text, key information as text. ----
+  // ---- The hand-built signature: signed information assembled on the
+  // platform document, digests as text, key information as text.
 
   // Digests the document element's NodeToCanonicalText, folded with
   // AsciiFoldXml, and appends a Signature element holding only the signed
@@ -149,71 +168,35 @@ class TX509Signer {
   // Base64 decoded as the signing action decodes a body, each byte becoming
   // the character of the same value.
   static std::u16string Decode(const std::u16string& texto);
-  // The KeyInfo text naming the signer's certificate by issuer and serial
-  // number, eight lines each ended by CR LF.
+  // The KeyInfo text naming Cert() by issuer and serial number, eight lines
+  // each ended by CR LF.
   std::u16string get_Issuer_Info_node() const;
   // The certificate of the unprefixed Signature child of `RootNode`, taken
   // from KeyInfo/X509Data/X509Certificate; null when any of them is missing.
   // Raises the certificate reader's error for text that is no certificate.
   static std::unique_ptr<TX509Certificate> X509CertOnXml(const TXMLNode& RootNode);
-  // Loads `Source`, without tabs and line breaks, into XML and FXMLDocument
-  // as ISO-8859-1; returns the empty text.
+  // Loads `Source`, without tabs and line breaks, into the hand-built path's
+  // scratch component and engine document as ISO-8859-1; returns the empty
+  // text.
   std::u16string Canonico(const std::u16string& Source);
   // Return the empty text and change nothing.
   std::u16string SignHash(const std::u16string& Hash);
   std::u16string SignXmlDAE(TXMLDocument& xml, const std::u16string& PemFile);
 
-  TX509Certificate Cert;
-  TXMLDocument XML;  // scratch component
-  TElXMLDOMDocument FXMLDocument;
-  TElXMLSOAPMessage FSOAPMessage;  // over FXMLDocument
-  bool FAddX509Certificate = false;
-  bool FAddRSAKeyValue = false;
-  TElXMLSignatureType SignatureType = xstEnveloped;
-  TElXMLCanonicalizationMethod CanonicalizationMethod = xcmCanon;
-  TElXMLSigMethodType SignatureMethodType = xmtSig;
-  TElXMLSignatureMethod SignatureMethod = xsmRSA_SHA1;
-  TElXMLMACMethod HMACMethod = xmmHMAC_SHA1;
-  TElXMLDigestMethod DigestMethod = xdmSHA1;  // of the document reference
-  // Signs with `algorithm`: its RSA method, and its digest for the references.
-  void SetAlgorithm(const TElXMLSignatureAlgorithm& algorithm) {
-    SignatureMethod = algorithm.signatureMethod;
-    DigestMethod = algorithm.digestMethod;
-  }
-  // The least RSA key size that signs; at least 1024 (signing raises below).
-  int MinRsaBits = kDefaultMinRsaBits;
-  std::unique_ptr<TElXMLKeyInfoX509Data> X509KeyData;
-
  private:
-  // Gives `data` the first certificate of the PEM text in `stream`, or none
-  // when there is none or it does not read; raises nothing.
-  static void LoadPemCertificate(TStream& stream, const std::u16string& passPhrase,
-                                 TElXMLKeyInfoX509Data& data);
-  // SignXml up to the signature saved into FXMLDocument; returns the size
-  // of the document's text, to reserve room for the answer.
-  std::size_t SignComponentDocument(TXMLDocument& xml);
-  // The signed document's canonical bytes read back through the component,
-  // as its text (the form a document with a document type takes).
-  std::u16string ComponentTextOfSigned(TXMLDocument& xml);
-  // SignXmlAnswer, with the engine's own error for what the code page
-  // cannot hold.
-  std::string SignedAnswerBytes(TXMLDocument& xml, const SingleByteCharset* charset);
-  // A signature generator with this signer's settings and events.
-  std::unique_ptr<TElXMLSigner> MakeGenerator() const;
-  // Digests `uriNode` (null: the document element of FXMLDocument) into a
-  // one-reference list handed to `generator`, which gets the key data too.
-  void PrepareDocumentReference(TElXMLSigner& generator, TElXMLReferenceList& references,
-                                TElXMLDOMElement* uriNode = nullptr) const;
-  // The last child of the root named exactly "CFE", else the root.
-  static TElXMLDOMElement* FindCFENode(const TElXMLDOMDocument& document);
-  // Signs `node` of FXMLDocument, writes the document in the `output` form
-  // into `xml` and returns it as one line without declaration.
-  std::u16string SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
-                                   TElXMLCanonicalizationMethod output);
-  // Hand-built path: sha1ENC under its internal name, and the last child of
-  // a Signature named KeyInfo or ds:KeyInfo (upper-case compared).
-  static std::u16string Sha1Base64(const std::u16string& text);
-  static std::optional<TXMLNode> FindKeyInfoNode(const TXMLNode& signature);
+  // Each family's signer, made on first use: a signer that signs one kind
+  // of document makes only that family's working documents.
+  TEnvelopedXmlSigner& Enveloped();
+  TCFEDocumentSigner& CFE();
+  TSoapSigner& Soap();
+  THandBuiltSigner& HandBuilt();
+
+  TX509Certificate cert_;
+  TSignatureSetup setup_;
+  std::unique_ptr<TEnvelopedXmlSigner> enveloped_;
+  std::unique_ptr<TCFEDocumentSigner> cfe_;
+  std::unique_ptr<TSoapSigner> soap_;
+  std::unique_ptr<THandBuiltSigner> hand_built_;
 };
 
 }  // namespace quelvo

@@ -197,8 +197,7 @@ TEST_F(EnvelopeSigning, ReportAndPerCfeVerification) {
 }
 
 TEST_F(EnvelopeSigning, TheSignersAlgorithmSignsEveryCfe) {
-  signer_->Signer().SignatureMethod = xsmRSA_SHA512;
-  signer_->Signer().DigestMethod = xdmSHA512;
+  signer_->Options().SetAlgorithm({xsmRSA_SHA512, xdmSHA512});
   TSignedEnvelope signed_ = Sign(Envelope(kCover, {Cfe("1"), Cfe("2", "eFact")}));
   std::string out = signed_.Text();
   for (const char* method : {"xmldsig-more#rsa-sha512\"", "xmlenc#sha512\""}) {

@@ -16,7 +16,7 @@ class CfeSigning : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(certificate_.LoadFromPfx(Utf8ToUtf16(FixturePath("signer.p12")), u"quelvo-test"));
     signer_.AssignX509Certificate(certificate_, true, false);
-    signer_.UtcClock = [] { return CivilTime{2020, 3, 5, 14, 7, 9}; };
+    signer_.SetUtcClock([] { return CivilTime{2020, 3, 5, 14, 7, 9}; });
   }
 
   std::string EFact(const std::string& document, unsigned options = 0) {

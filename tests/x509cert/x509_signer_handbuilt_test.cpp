@@ -6,6 +6,7 @@
 #include "platform/crypto/crypto_errors.h"
 #include "platform/unicode.h"
 #include "tests/platform/test_files.h"
+#include "x509cert/internal/hand_built_signer.h"
 #include "x509cert/x509_signer.h"
 
 namespace quelvo {
@@ -121,7 +122,7 @@ TEST(IssuerInfo, NamesTheIssuerAndTheSerialOfTheSignersCertificate) {
       u"<X509SerialNumber></X509SerialNumber>\r\n</X509IssuerSerial>\r\n</X509Data>\r\n</KeyInfo>\r\n";
   EXPECT_EQ(signer.get_Issuer_Info_node(), empty);
   // Issuer "Peña & Cía <S.A.>", serial 0x1BADC0FFEE0123456789.
-  ASSERT_TRUE(signer.Cert.LoadFromFile(U(FixturePath("markup.pem"))));
+  ASSERT_TRUE(signer.Cert().LoadFromFile(U(FixturePath("markup.pem"))));
   EXPECT_EQ(signer.get_Issuer_Info_node(),
             u"<KeyInfo>\r\n<X509Data>\r\n<X509IssuerSerial>\r\n<X509IssuerName>Pena &amp; Cia S.A.</X509IssuerName>\r\n"
             u"<X509SerialNumber>130709088858095170709385</X509SerialNumber>\r\n</X509IssuerSerial>\r\n</X509Data>\r\n</KeyInfo>\r\n");
@@ -199,12 +200,17 @@ TEST(X509CertOnXml, TextThatIsNoCertificateRaisesTheReadersError) {
 TEST(Canonico, LoadsBothDocumentsAndReturnsNothing) {
   TX509Signer signer;
   EXPECT_EQ(signer.Canonico(U("<r>\t<a>ñ</a>\r\n <b/></r>")), u"");
-  EXPECT_EQ(signer.XML.Text(), U("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r><a>ñ</a> <b/></r>\r\n"));
-  TElXMLDOMElement* root = signer.FXMLDocument.DocumentElement();
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->FirstChild()->FirstChild()->NodeValue(), U("ñ"));
   EXPECT_THROW(signer.Canonico(u"<r>"), EDOMParseError);
   EXPECT_THROW(signer.Canonico(u""), EDOMParseError);
+
+  // The documents it loads belong to the hand-built path.
+  THandBuiltSigner path;
+  path.Canonico(U("<r>\t<a>ñ</a>\r\n <b/></r>"));
+  EXPECT_EQ(path.ScratchComponent().Text(),
+            U("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r><a>ñ</a> <b/></r>\r\n"));
+  const TElXMLDOMElement* root = path.EngineDocument().DocumentElement();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->FirstChild()->FirstChild()->NodeValue(), U("ñ"));
 }
 
 }  // namespace

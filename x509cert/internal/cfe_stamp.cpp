@@ -7,7 +7,6 @@
 #include "platform/unicode.h"
 #include "x509cert/funciones.h"
 #include "x509cert/internal/one_line_xml.h"
-#include "x509cert/x509_signer.h"
 #include "xmlsec/codec/xml_codec.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 
@@ -60,7 +59,7 @@ void RemoveIndentationLineBreaks(TElXMLDOMElement* root) {
 }
 
 std::u16string OneLineWithoutDeclaration(const std::u16string& text) {
-  return TrimText(OneLineXml(TX509Signer::StripXmlDeclaration(text), ContentLineBreaks::kReference));
+  return TrimText(OneLineXml(StripXmlDeclaration(text), ContentLineBreaks::kReference));
 }
 
 std::u16string SaveAsUtf8Text(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method) {

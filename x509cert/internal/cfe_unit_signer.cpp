@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/unicode.h"
+#include "x509cert/internal/cfe_document_signer.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/cfe_stamp.h"
 
@@ -33,7 +34,7 @@ TEnvelopeEdit SignatureEdit(std::size_t at, std::string text, TSharedTextPool& s
 
 }  // namespace
 
-TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX509Signer& signer,
+TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TSignatureSetup& setup,
                            const std::u16string& stamp, TSharedTextPool& shared) {
   const int index = static_cast<int>(i + 1);
   TParsedPiece piece = frame.ParseUnit(i);
@@ -69,7 +70,7 @@ TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX5
       result.edits.push_back({at, at, nullptr, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">"), nullptr});
     }
     try {
-      TElXMLDOMElement* signature = signer.SignCFEElement(cfe);
+      TElXMLDOMElement* signature = SignCFEElement(setup, cfe);
       entry.digestValue = FirstDigestValue(signature);
       std::size_t at = frame.EnvelopeOffset(piece, i, signatureAt);
       result.edits.push_back(SignatureEdit(at, Utf16ToUtf8(signature->OuterXML()), shared));

@@ -19,10 +19,10 @@ struct TCFEUnitResult {
   std::vector<TEnvelopeEdit> edits;  // in text order
 };
 
-// Signs the CFE of the `i`-th CFE child (from 0) with `signer`, stamping
+// Signs the CFE of the `i`-th CFE child (from 0) as `setup` says, stamping
 // `stamp` where "TmstFirma" is missing; the parts every signature repeats
 // go to `shared`. Raises EEnvelopeError naming the CFE.
-TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TX509Signer& signer,
+TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TSignatureSetup& setup,
                            const std::u16string& stamp, TSharedTextPool& shared);
 
 }  // namespace quelvo

@@ -1,20 +1,14 @@
-// TX509Signer's hand-built signature path: signed information appended to
-// the platform document by the signer itself, key information as text, the
-// certificate taken back out of a signed document, and the operations of the
-// interface that produce nothing.
+#include "x509cert/internal/hand_built_signer.h"
+
+#include "platform/ascii.h"
 #include "x509cert/funciones.h"
+#include "x509cert/internal/hand_built_digests.h"
 #include "x509cert/node_text.h"
-#include "x509cert/x509_signer.h"
+#include "x509cert/internal/signature_lookup.h"
 #include "xmlsec/signature/algorithm_uris.h"
 
 namespace quelvo {
 namespace {
-
-std::u16string UpperAscii(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
-}
 
 std::u16string_view LocalName(std::u16string_view name) {
   std::size_t colon = name.find(u':');
@@ -63,39 +57,41 @@ void AppendSignedInfo(TXMLNode parent, std::u16string_view uri, std::u16string_v
   reference.AddChild(u"DigestValue", kXmlDsigNamespace).AppendText(digest);
 }
 
-}  // namespace
-
-std::u16string TX509Signer::AddSignedInfo(TXMLDocument& xml, const std::u16string& Url) {
-  TXMLNode root = xml.DocumentElement();
-  const std::u16string digest = sha1ENC(AsciiFoldXml(NodeToCanonicalText(root)));
-  AppendSignedInfo(root, Url, digest);
-  return NodeToCanonicalText(xml.DocumentElement());
-}
-
-std::u16string TX509Signer::AddSignedInfoDAE(TXMLDocument& xml) {
-  const std::u16string digest = sha1ENC(TrimText(xml.Text()));
-  AppendSignedInfo(xml.DocumentElement(), u"", digest);
-  return xml.Text();
-}
-
-std::u16string TX509Signer::get_Issuer_Info_node() const {
-  // The serial number is the one of the certificate whose issuer is named,
-  // so that the pair names a certificate that exists.
-  return u"<KeyInfo>\r\n<X509Data>\r\n<X509IssuerSerial>\r\n<X509IssuerName>" +
-         AsciiFold(Cert.Issuer().FullName, 0) + u"</X509IssuerName>\r\n<X509SerialNumber>" +
-         Cert.SerialNumberDec() + u"</X509SerialNumber>\r\n</X509IssuerSerial>\r\n</X509Data>\r\n</KeyInfo>\r\n";
-}
-
-std::optional<TXMLNode> TX509Signer::FindKeyInfoNode(const TXMLNode& signature) {
+// The last child of a Signature named KeyInfo or ds:KeyInfo, in any letter
+// case.
+std::optional<TXMLNode> FindKeyInfoNode(const TXMLNode& signature) {
   std::optional<TXMLNode> found;
   for (const TXMLNode& child : signature.ChildNodes()) {
-    const std::u16string name = UpperAscii(child.NodeName());
-    if (name == u"KEYINFO" || name == u"DS:KEYINFO") found = child;
+    const std::u16string name = child.NodeName();
+    if (EqualsIgnoringAsciiCase(name, u"KEYINFO") || EqualsIgnoringAsciiCase(name, u"DS:KEYINFO")) found = child;
   }
   return found;
 }
 
-std::unique_ptr<TX509Certificate> TX509Signer::X509CertOnXml(const TXMLNode& RootNode) {
+}  // namespace
+
+std::u16string THandBuiltSigner::AddSignedInfo(TXMLDocument& xml, const std::u16string& Url) {
+  TXMLNode root = xml.DocumentElement();
+  const std::u16string digest = Utf16Sha1Base64(AsciiFoldXml(NodeToCanonicalText(root)));
+  AppendSignedInfo(root, Url, digest);
+  return NodeToCanonicalText(xml.DocumentElement());
+}
+
+std::u16string THandBuiltSigner::AddSignedInfoDAE(TXMLDocument& xml) {
+  const std::u16string digest = Utf16Sha1Base64(TrimText(xml.Text()));
+  AppendSignedInfo(xml.DocumentElement(), u"", digest);
+  return xml.Text();
+}
+
+std::u16string THandBuiltSigner::IssuerInfoText(const TX509Certificate& certificate) {
+  // The serial number is the one of the certificate whose issuer is named,
+  // so that the pair names a certificate that exists.
+  return u"<KeyInfo>\r\n<X509Data>\r\n<X509IssuerSerial>\r\n<X509IssuerName>" +
+         AsciiFold(certificate.Issuer().FullName, 0) + u"</X509IssuerName>\r\n<X509SerialNumber>" +
+         certificate.SerialNumberDec() + u"</X509SerialNumber>\r\n</X509IssuerSerial>\r\n</X509Data>\r\n</KeyInfo>\r\n";
+}
+
+std::unique_ptr<TX509Certificate> THandBuiltSigner::X509CertOnXml(const TXMLNode& RootNode) {
   std::optional<TXMLNode> signature = FindSignatureNode(RootNode);
   if (!signature) return nullptr;
   std::optional<TXMLNode> key_info = FindKeyInfoNode(*signature);
@@ -113,22 +109,17 @@ std::unique_ptr<TX509Certificate> TX509Signer::X509CertOnXml(const TXMLNode& Roo
   return result;
 }
 
-std::u16string TX509Signer::Canonico(const std::u16string& Source) {
-  XML.SetActive(false);
-  XML.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
-  XML.ClearLines();
-  XML.AddLine(RemoveTabsAndLineBreaks(Source));
-  XML.SetActive(true);
-  XML.SetEncoding(u"ISO-8859-1");
+void THandBuiltSigner::Canonico(const std::u16string& Source) {
+  xml_.SetActive(false);
+  xml_.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
+  xml_.ClearLines();
+  xml_.AddLine(RemoveTabsAndLineBreaks(Source));
+  xml_.SetActive(true);
+  xml_.SetEncoding(u"ISO-8859-1");
   TMemoryStream latin1;
-  XML.SaveToStream(latin1);
+  xml_.SaveToStream(latin1);
   latin1.SetPosition(0);
-  FXMLDocument.LoadFromStream(latin1, u"ISO-8859-1", true);
-  return {};
+  document_.LoadFromStream(latin1, u"ISO-8859-1", true);
 }
-
-std::u16string TX509Signer::SignHash(const std::u16string&) { return {}; }
-
-std::u16string TX509Signer::SignXmlDAE(TXMLDocument&, const std::u16string&) { return {}; }
 
 }  // namespace quelvo

@@ -1,7 +1,10 @@
-// TX509Signer::SignXml: the generic enveloped signing of a whole document.
+#include "x509cert/internal/enveloped_xml_signer.h"
+
+#include <optional>
+
 #include "platform/unicode.h"
 #include "platform/user_message.h"
-#include "x509cert/x509_signer.h"
+#include "x509cert/funciones.h"
 #include "xmlsec/signature/algorithm_uris.h"
 #include "xmlsec/writer/character_references.h"
 #include "xmlsec/writer/xml_answer_output.h"
@@ -45,7 +48,7 @@ std::optional<TXMLNode> FindOldSignature(const TXMLNode& root) {
 
 }  // namespace
 
-std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
+std::size_t TEnvelopedXmlSigner::SignComponentDocument(TXMLDocument& xml) {
   xml.ReparseOwnText(TXMLDocument::poPreserveWhiteSpace);
   xml.SetEncoding(u"ISO-8859-1");
   TXMLNode root = xml.DocumentElement();
@@ -56,14 +59,14 @@ std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
   // normalised, so it is the tree that loading the component's text would
   // give (characters outside Latin-1 included, which would only have
   // travelled as character references).
-  const std::size_t size = xml.HandOverTree(FXMLDocument);
+  const std::size_t size = xml.HandOverTree(document_);
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
 
-  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
-  TElXMLDOMElement* signed_node = FXMLDocument.DocumentElement();
+  std::unique_ptr<TElXMLSigner> generator = setup_.MakeGenerator();
+  TElXMLDOMElement* signed_node = document_.DocumentElement();
   if (!signed_node) throw EElXMLSecurityError("No XML element available.");
   TElXMLReferenceList references;
-  PrepareDocumentReference(*generator, references);
+  setup_.PrepareDocumentReference(*generator, references, signed_node);
   generator->GenerateSignature();
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(signed_node);
@@ -75,25 +78,25 @@ std::size_t TX509Signer::SignComponentDocument(TXMLDocument& xml) {
 // text, unchecked; reading the result back through the component is what
 // refuses one that is not well-formed content. So a document with a
 // document type still takes the round trip.
-std::u16string TX509Signer::ComponentTextOfSigned(TXMLDocument& xml) {
+std::u16string TEnvelopedXmlSigner::ComponentTextOfSigned(TXMLDocument& xml) {
   TMemoryStream canonical;
-  FXMLDocument.SaveToStream(canonical, xcmCanon, u"");
+  document_.SaveToStream(canonical, xcmCanon, u"");
   canonical.SetPosition(0);
   xml.LoadFromStream(canonical);
   canonical.Clear();
   return xml.Text();
 }
 
-std::u16string TX509Signer::SignXml(TXMLDocument& xml) {
+std::u16string TEnvelopedXmlSigner::SignXml(TXMLDocument& xml) {
   std::size_t size = SignComponentDocument(xml);
-  if (FXMLDocument.DocumentType()) return StripDeclarationAndTrim(ComponentTextOfSigned(xml));
+  if (document_.DocumentType()) return StripDeclarationAndTrim(ComponentTextOfSigned(xml));
   // The component's text of the canonical bytes, read back, is these lines
   // (the line break it adds at the end is trimmed away). The canonical form
   // is rarely longer than the text the document came in.
-  return StripDeclarationAndTrim(DocumentLines(FXMLDocument, xcmCanon, size + size / 16 + 4096));
+  return StripDeclarationAndTrim(DocumentLines(document_, xcmCanon, size + size / 16 + 4096));
 }
 
-std::string TX509Signer::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset) {
+std::string TEnvelopedXmlSigner::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharset* charset) {
   // What the code page cannot hold is the component's error, as when it saves.
   try {
     return SignedAnswerBytes(xml, charset);
@@ -102,34 +105,34 @@ std::string TX509Signer::SignXmlAnswer(TXMLDocument& xml, const SingleByteCharse
   }
 }
 
-std::string TX509Signer::SignedAnswerBytes(TXMLDocument& xml, const SingleByteCharset* charset) {
+std::string TEnvelopedXmlSigner::SignedAnswerBytes(TXMLDocument& xml, const SingleByteCharset* charset) {
   // Cutting the declaration and trimming the bytes is cutting and trimming
   // the text only where ASCII is its own bytes.
   if (charset && !charset->IsAsciiCompatible()) return EncodeWithCharacterReferences(SignXml(xml), *charset);
   std::size_t size = SignComponentDocument(xml);
-  if (FXMLDocument.DocumentType()) {
+  if (document_.DocumentType()) {
     std::u16string text = StripDeclarationAndTrim(ComponentTextOfSigned(xml));
     return charset ? EncodeWithCharacterReferences(text, *charset) : Utf16ToUtf8(text);
   }
   // SignXml's text, written straight into bytes as it comes from the tree.
   TElXMLAnswerOutput out(charset, size + size / 16 + 4096);
-  WriteDocumentLines(FXMLDocument, xcmCanon, out);
+  WriteDocumentLines(document_, xcmCanon, out);
   std::string& bytes = out.Bytes();
   StripDeclarationAndTrim(bytes);
   return std::move(bytes);
 }
 
-std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
+std::u16string TEnvelopedXmlSigner::SignXml(TMemoryStream& Ms) {
   // Read from the caller's bytes where they are: the engine copies nothing
   // it needs after loading, and the caller's stream position stays as it was.
   TBytesViewStream copy(Ms.Data());
-  FXMLDocument.LoadFromStream(copy, u"ISO-8859-1", true);
+  document_.LoadFromStream(copy, u"ISO-8859-1", true);
 
-  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
-  TElXMLDOMElement* signed_node = FXMLDocument.DocumentElement();
+  std::unique_ptr<TElXMLSigner> generator = setup_.MakeGenerator();
+  TElXMLDOMElement* signed_node = document_.DocumentElement();
   if (!signed_node) throw EElXMLSecurityError("No XML element available.");
   TElXMLReferenceList references;
-  PrepareDocumentReference(*generator, references);
+  setup_.PrepareDocumentReference(*generator, references, signed_node);
   try {
     generator->GenerateSignature();
   } catch (const Exception& e) {
@@ -144,7 +147,7 @@ std::u16string TX509Signer::SignXml(TMemoryStream& Ms) {
 
   // The plain bytes read back as lines, without the bytes (the line break
   // added at the end is trimmed away).
-  std::u16string text = DocumentLines(FXMLDocument, xcmNone, Ms.Data().size() + 4096);
+  std::u16string text = DocumentLines(document_, xcmNone, Ms.Data().size() + 4096);
   std::size_t dae = text.find(u"<DAE");
   if (dae != std::u16string::npos) text.erase(0, dae);
   return StripDeclarationAndTrim(text);

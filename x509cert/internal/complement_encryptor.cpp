@@ -1,13 +1,10 @@
-// TX509Signer::Encrypt_Complemento and GetSignCertificateEnc: the fiscal
-// complement of an invoice encrypted for the tax authority (DGI), and the
-// signing certificate read back from a signed document.
+#include "x509cert/internal/complement_encryptor.h"
 
 #include "platform/config_dir.h"
 #include "platform/crypto/cert_reader.h"
 #include "platform/settings.h"
 #include "platform/unicode.h"
 #include "x509cert/funciones.h"
-#include "x509cert/x509_signer.h"
 #include "xmlsec/encryption/encryptor.h"
 #include "xmlsec/encryption/key_info_symmetric_data.h"
 #include "xmlsec/xml_errors.h"
@@ -39,17 +36,12 @@ std::u16string PlainText(TElXMLDOMDocument& document) {
 
 }  // namespace
 
-std::string TX509Signer::DgiCertificatePath(const Settings& settings) {
+std::string TComplementEncryptor::DgiCertificatePath(const Settings& settings) {
   if (!settings.dgi_cert.empty()) return settings.dgi_cert;
   return ConfigDir(settings) + kDefaultDgiCertificate;
 }
 
-std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s) const {
-  return Encrypt_Complemento(s, DgiCertificatePath(Settings::Process()));
-}
-
-std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s,
-                                                const std::string& recipientPemPath) const {
+std::u16string TComplementEncryptor::Encrypt(const std::u16string& s) const {
   // The text is ours to encode: the byte order mark makes the parser read it
   // as the UTF-8 it is, whatever encoding its declaration names.
   TMemoryStream input("\xEF\xBB\xBF" + Utf16ToUtf8(s + u"\r\n"));
@@ -77,7 +69,7 @@ std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s,
 
   TElXMLKeyInfoX509Data recipient;
   {
-    TFileStream file(recipientPemPath, TFileStream::fmOpenRead);
+    TFileStream file(recipient_pem_path_, TFileStream::fmOpenRead);
     LoadPemCertificate(file, u"", recipient);
   }
   recipient.SetIncludeKeyValue(false);
@@ -113,8 +105,8 @@ std::u16string TX509Signer::Encrypt_Complemento(const std::u16string& s,
   return TrimText(RemoveTabsAndLineBreaks(StripXmlDeclaration(PlainText(document))));
 }
 
-void TX509Signer::LoadPemCertificate(TStream& stream, const std::u16string& passPhrase,
-                                     TElXMLKeyInfoX509Data& data) {
+void TComplementEncryptor::LoadPemCertificate(TStream& stream, const std::u16string& passPhrase,
+                                              TElXMLKeyInfoX509Data& data) {
   (void)passPhrase;  // certificates are never encrypted; keys are not read here
   data.SetCertificate(std::make_shared<TElX509Certificate>());
   try {
@@ -128,16 +120,6 @@ void TX509Signer::LoadPemCertificate(TStream& stream, const std::u16string& pass
   } catch (const std::exception&) {
     data.SetCertificate(nullptr);
   }
-}
-
-std::u16string TX509Signer::GetSignCertificateEnc(const TXMLNode& node) const {
-  std::optional<TXMLNode> found = FindLastChildNamed(node, u"SIGNATURE");
-  for (const char16_t* name : {u"KEYINFO", u"X509DATA", u"X509CERTIFICATE"})
-    if (found) found = FindLastChildNamed(*found, name);
-  if (!found) return {};
-  std::vector<TXMLNode> children = found->ChildNodes();
-  if (children.size() != 1 || children.front().NodeType() != TXMLNodeType::Text) return {};
-  return children.front().Xml();
 }
 
 }  // namespace quelvo

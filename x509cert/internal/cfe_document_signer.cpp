@@ -1,12 +1,12 @@
-// TX509Signer::SignXmlEFact and SignXmlDGI: the signing of the Uruguayan
-// tax authority's CFE documents and submission envelopes.
+#include "x509cert/internal/cfe_document_signer.h"
+
 #include <optional>
 
 #include "platform/unicode.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/cfe_stamp.h"
 #include "x509cert/internal/one_line_xml.h"
-#include "x509cert/x509_signer.h"
+#include "x509cert/internal/signature_lookup.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/xml_errors.h"
 
@@ -52,7 +52,7 @@ TElXMLDOMElement* StampTarget(TElXMLDOMElement* root) {
 
 }  // namespace
 
-TElXMLDOMElement* TX509Signer::FindCFENode(const TElXMLDOMDocument& document) {
+TElXMLDOMElement* TCFEDocumentSigner::FindCFENode(const TElXMLDOMDocument& document) {
   TElXMLDOMElement* root = document.DocumentElement();
   TElXMLDOMElement* found = root;
   for (TElXMLDOMNode* child = root->FirstChild(); child; child = child->NextSibling())
@@ -60,50 +60,50 @@ TElXMLDOMElement* TX509Signer::FindCFENode(const TElXMLDOMDocument& document) {
   return found;
 }
 
-TElXMLDOMElement* TX509Signer::SignCFEElement(TElXMLDOMElement* node) const {
-  std::unique_ptr<TElXMLSigner> generator = MakeGenerator();
+TElXMLDOMElement* SignCFEElement(const TSignatureSetup& setup, TElXMLDOMElement* node) {
+  std::unique_ptr<TElXMLSigner> generator = setup.MakeGenerator();
   // A CFE's signature carries base64 values unbroken, so they are never
   // broken into lines: a DigestValue is part of the signed SignedInfo, and
   // one longer than 64 characters (SHA-512) joined again after signing no
   // longer matched the signature value.
   generator->OnFormatText = nullptr;
   TElXMLReferenceList references;
-  PrepareDocumentReference(*generator, references, node);
+  setup.PrepareDocumentReference(*generator, references, node);
   // Writing the key information brings the key data up to date, so each
-  // signature gets a copy of its own and the signer's stays untouched.
+  // signature gets a copy of its own and the setup's stays untouched.
   std::optional<TElXMLKeyInfoX509Data> keyData;
-  if (X509KeyData) generator->SetKeyData(&keyData.emplace(*X509KeyData));
+  if (setup.KeyData()) generator->SetKeyData(&keyData.emplace(*setup.KeyData()));
   generator->GenerateSignature();
   generator->Signature().SetSignaturePrefix(u"");
   generator->Save(node);
   return generator->Signature().XMLElement();
 }
 
-std::u16string TX509Signer::SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
-                                              TElXMLCanonicalizationMethod output) {
-  SignCFEElement(node);
-  std::u16string text = SaveAsUtf8Text(FXMLDocument, output);
+std::u16string TCFEDocumentSigner::SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
+                                                     TElXMLCanonicalizationMethod output) {
+  SignCFEElement(setup_, node);
+  std::u16string text = SaveAsUtf8Text(document_, output);
   ReloadComponent(xml, text);
   return OneLineWithoutDeclaration(text);
 }
 
-std::u16string TX509Signer::SignXmlEFact(TXMLDocument& xml) {
+std::u16string TCFEDocumentSigner::SignXmlEFact(TXMLDocument& xml) {
   if (!xml.Active()) xml.SetActive(true);
   if (FindSignatureNode(xml.DocumentElement())) return xml.Text();
 
-  LoadEngineDocument(xml, FXMLDocument);
-  TElXMLDOMElement* root = FXMLDocument.DocumentElement();
+  LoadEngineDocument(xml, document_);
+  TElXMLDOMElement* root = document_.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
   // White space and comments before the first element are not the element
   // the rule is about.
   if (TElXMLDOMElement* target = StampTarget(root))
-    StampSigningTime(FXMLDocument, target, TimestampText(UtcClock()));
+    StampSigningTime(document_, target, TimestampText(UtcClock()));
   RemoveIndentationLineBreaks(root);
 
-  return SignNodeAsOneLine(xml, FindCFENode(FXMLDocument), xcmNone);
+  return SignNodeAsOneLine(xml, FindCFENode(document_), xcmNone);
 }
 
-std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) {
+std::u16string TCFEDocumentSigner::SignXmlDGI(TXMLDocument& xml) {
   std::u16string flat = OneLineXml(xml.Text(), ContentLineBreaks::kDelete);
   xml.SetActive(false);
   xml.SetParseOptions(TXMLDocument::poPreserveWhiteSpace);
@@ -115,8 +115,8 @@ std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) {
   // The component holds the flattened document now and gets the signed one
   // back, so its tree can go to the engine: written as UTF-8, it would read
   // back as the same tree.
-  xml.HandOverTree(FXMLDocument);
-  TElXMLDOMElement* root = FXMLDocument.DocumentElement();
+  xml.HandOverTree(document_);
+  TElXMLDOMElement* root = document_.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
   return SignNodeAsOneLine(xml, root, xcmCanon);
 }
