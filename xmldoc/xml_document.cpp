@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/unicode.h"
+#include "xmldoc/xml_parse_reason.h"
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_parser.h"
@@ -138,22 +139,6 @@ std::u16string DecodeXmlText(std::string_view bytes) {
 
 namespace {
 
-// The parse error as the component words it: the reason, the line of the
-// character where it was found and the first 40 characters of that line.
-std::string ParseErrorMessage(const std::string& reason, std::u16string_view text, std::size_t at) {
-  std::size_t line = 1, line_start = 0;
-  for (std::size_t k = 0; k < at && k < text.size(); ++k) {
-    if (text[k] == u'\n' || (text[k] == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
-      ++line;
-      line_start = k + 1;
-    }
-  }
-  std::size_t line_end = line_start;
-  while (line_end < text.size() && text[line_end] != u'\r' && text[line_end] != u'\n') ++line_end;
-  std::u16string_view source = text.substr(line_start, std::min<std::size_t>(40, line_end - line_start));
-  return reason + "\r\nLine: " + std::to_string(line) + "\r\n" + Utf16ToUtf8(source);
-}
-
 // The declaration at the start of `text` (after a byte-order mark), or empty.
 std::u16string_view DeclarationIn(std::u16string_view text) {
   std::size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0;
@@ -269,10 +254,10 @@ void TXMLDocument::Parse(std::u16string text) {
   TElXMLParser parser(*tree_, text_, options);
   try {
     parser.Parse();
-  } catch (const EXMLDOMSyntax&) {
+  } catch (const EXMLDOMParseError& e) {
     tree_.reset();
     spans_ = std::vector<TElXMLSourceSpan>();
-    throw EDOMParseError(ParseErrorMessage(parser.FailureReason(), text_, parser.FailureIndex()));
+    throw EDOMParseError(ParseFailureMessage(e.Failure(), text_));
   } catch (...) {
     tree_.reset();
     spans_ = std::vector<TElXMLSourceSpan>();

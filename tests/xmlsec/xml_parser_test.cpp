@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/xmlsec/dom_test_util.h"
+#include "xmlsec/dom/xml_parser.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -242,6 +243,57 @@ TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
   };
   for (const ErrorCase& c : cases)
     EXPECT_EQ(Failure([&] { Load(c.input); }), "EXMLDOMSyntax: " + c.message) << c.input;
+}
+
+// The failure as data, for callers that word it their own way: the code, its
+// arguments, the byte position of the message (in a replacement text, of
+// that text) and, for a parsed text, the index in it of the character where
+// reading stood (just after the reference, when its replacement text failed).
+TEST(XmlParser, ReportsFailuresAsData) {
+  using E = TElXMLParseError;
+  struct Case {
+    std::u16string input;
+    E code;
+    std::u16string first, second;
+    std::int64_t position;
+    std::size_t textIndex;
+  };
+  const Case cases[] = {
+      {u"<a>\n<b></c></a>", E::kEndTagMismatch, u"c", u"b", 22, 10},
+      {u"<a x='1' x='2'/>", E::kDuplicateAttribute, u"x", u"", 30, 14},
+      {u"<?xml version='1.0' standalone='x'?><a/>", E::kDeclarationStandalone, u"'", u"", 66, 32},
+      {u"<!DOCTYPE a [<!ENTITY x SYSTEM 'x.txt'>]><a>&x;</a>", E::kExternalEntity, u"x", u"x.txt", 94, 46},
+      {u"<!DOCTYPE a [<!ENTITY e '<b>'>]>\r\n<a>&e;</a>", E::kEntityLeavesElementOpen, u"", u"", 3, 40},
+      {u"<a>\n<b>", E::kNotClosed, u"a, b", u"", 14, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string input = Utf16ToUtf8(c.input);
+    // Read from a stream, as UTF-8 bytes: no text index.
+    try {
+      Load(input);
+      ADD_FAILURE() << "read: " << input;
+    } catch (const EXMLDOMParseError& e) {
+      EXPECT_EQ(e.Failure().code, c.code) << input;
+      EXPECT_EQ(e.Failure().first, c.first) << input;
+      EXPECT_EQ(e.Failure().second, c.second) << input;
+      EXPECT_TRUE(e.Message().starts_with("XML parse error at position " + std::to_string(e.Failure().position) +
+                                          " (0x"))
+          << e.Message();
+      EXPECT_TRUE(e.Message().ends_with("): " + EngineParseMessage(e.Failure()))) << e.Message();
+      EXPECT_EQ(e.Failure().textIndex, 0u) << input;
+    }
+    // Parsed as a text, two bytes a character.
+    TElXMLDOMDocument doc;
+    TElXMLParser parser(doc, c.input, {});
+    try {
+      parser.Parse();
+      ADD_FAILURE() << "parsed: " << input;
+    } catch (const EXMLDOMParseError& e) {
+      EXPECT_EQ(e.Failure().code, c.code) << input;
+      EXPECT_EQ(e.Failure().position, c.position) << input;
+      EXPECT_EQ(e.Failure().textIndex, c.textIndex) << input;
+    }
+  }
 }
 
 TEST(XmlParser, ReportsUndecodableInput) {

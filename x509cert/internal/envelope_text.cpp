@@ -6,6 +6,7 @@
 #include "platform/unicode.h"
 #include "x509cert/cfe_envelope_errors.h"
 #include "xmldoc/xml_document.h"
+#include "xmldoc/xml_parse_reason.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -90,10 +91,10 @@ TParsedPiece::TParsedPiece(std::u16string text, const std::string& what,
   TElXMLParser parser(*document_, text_, options);
   try {
     parser.Parse();
-  } catch (const EXMLDOMSyntax&) {
-    std::size_t at = std::min(parser.FailureIndex(), text_.size());
+  } catch (const EXMLDOMParseError& e) {
+    std::size_t at = std::min(e.Failure().textIndex, text_.size());
     std::size_t line = firstLine() + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, u'\n'));
-    throw EEnvelopeError(what + ": " + parser.FailureReason() + " (line " + std::to_string(line) + ")");
+    throw EEnvelopeError(what + ": " + ParseFailureReason(e.Failure()) + " (line " + std::to_string(line) + ")");
   }
 }
 

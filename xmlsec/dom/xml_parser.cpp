@@ -1,7 +1,6 @@
 #include "xmlsec/dom/xml_parser.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/ascii.h"
 #include "platform/unicode.h"
@@ -61,17 +60,13 @@ std::size_t TElXMLParser::ExpansionBudget(std::int64_t inputBytes) {
 }
 
 void TElXMLParser::Fail(TElXMLParseError error, std::u16string_view first, std::u16string_view second) {
-  const std::int64_t position = in_->PositionAfterCurrent();
-  const std::string message = EngineParseMessage(error, first, second);
-  failure_reason_ = ComponentParseReason(error, first, second);
+  TElXMLParseFailure failure{error, std::u16string(first), std::u16string(second), in_->PositionAfterCurrent()};
   if (text_input_) {
     // Inside a replacement text the reference itself is where it failed.
     if (!suspended_.empty()) in_ = std::move(suspended_.front());
-    failure_index_ = SourceIndex();
+    failure.textIndex = SourceIndex();
   }
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(position));
-  throw EXMLDOMSyntax("XML parse error at position " + std::to_string(position) + " (0x" + hex + "): " + message);
+  throw EXMLDOMParseError(std::move(failure));
 }
 
 std::uint32_t TElXMLParser::SourceIndex() {

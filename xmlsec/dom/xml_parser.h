@@ -47,14 +47,10 @@ class TElXMLParser {
   TElXMLParser(TElXMLDOMDocument& doc, std::u16string_view text, const TElXMLTextParseOptions& options);
   ~TElXMLParser();
 
-  // Builds the tree under the document; raises EXMLDOMSyntax or
-  // EElXMLEncodingError, leaving what was read so far in place.
+  // Builds the tree under the document; raises EXMLDOMParseError (an
+  // EXMLDOMSyntax with the failure as data) or EElXMLEncodingError, leaving
+  // what was read so far in place.
   void Parse();
-
-  // After Parse raised EXMLDOMSyntax: the failure in the component's words,
-  // and the character of the text where it was found (text parsing only).
-  const std::string& FailureReason() const { return failure_reason_; }
-  std::size_t FailureIndex() const { return failure_index_; }
 
   // The most characters that all entity references of a document of
   // `inputBytes` bytes may expand to together: ten times the input plus a
@@ -131,8 +127,6 @@ class TElXMLParser {
   bool drop_blank_text_ = false;
   std::vector<TElXMLSourceSpan>* spans_ = nullptr;
   std::vector<std::size_t> open_spans_;  // of the open elements, when recording
-  std::string failure_reason_;
-  std::size_t failure_index_ = 0;
   TElXMLArena& arena_;
   const TElXMLNameChars::Bits& chars_;
   std::unique_ptr<TElXMLInput> in_;
