@@ -20,26 +20,46 @@ function(quelvo_layer_may_use from to result)
   endif()
 endfunction()
 
+# Whether the file `rel` (relative to the source tree) may include a header
+# of `folder`/internal/: only the folder's own files and its tests in
+# tests/<folder>/ may.
+function(quelvo_may_include_internal rel folder result)
+  string(FIND "${rel}" "${folder}/" in_folder)
+  string(FIND "${rel}" "tests/${folder}/" in_tests)
+  if(in_folder EQUAL 0 OR in_tests EQUAL 0)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Every quoted include of a layer's sources, and of its tests in
-# tests/<layer>/, names a file of the same layer or of one below; appends
-# each that does not to `problems`.
+# tests/<layer>/, names a file of the same layer or of one below, and a
+# header in an internal/ subfolder only where that folder allows it;
+# appends each that does not to `problems`.
 function(quelvo_check_layer_includes source_dir problems)
   set(found "")
   foreach(layer ${QUELVO_LAYERS})
     file(GLOB_RECURSE files ${source_dir}/${layer}/*.h ${source_dir}/${layer}/*.cpp
                             ${source_dir}/tests/${layer}/*.h ${source_dir}/tests/${layer}/*.cpp)
     foreach(file ${files})
+      file(RELATIVE_PATH rel ${source_dir} ${file})
       file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
       foreach(line ${includes})
+        string(STRIP "${line}" line)
         if(line MATCHES "\"(tests/)?([A-Za-z0-9_]+)/")
           set(target ${CMAKE_MATCH_2})
           if(DEFINED QUELVO_LAYER_RANK_${target})
             quelvo_layer_may_use(${layer} ${target} ok)
             if(NOT ok)
-              file(RELATIVE_PATH rel ${source_dir} ${file})
-              string(STRIP "${line}" line)
               list(APPEND found "${rel} (layer ${layer}): ${line}")
             endif()
+          endif()
+        endif()
+        if(line MATCHES "\"(.+)/internal/")
+          quelvo_may_include_internal(${rel} ${CMAKE_MATCH_1} ok)
+          if(NOT ok)
+            list(APPEND found "${rel}: ${line} (internal to ${CMAKE_MATCH_1}/)")
           endif()
         endif()
       endforeach()
@@ -71,7 +91,8 @@ function(quelvo_report_layer_includes source_dir)
   quelvo_check_layer_includes(${source_dir} problems)
   if(problems)
     list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "Includes that run to a layer above (order: ${QUELVO_LAYERS}):\n  ${text}")
+    message(FATAL_ERROR "Includes that run to a layer above (order: ${QUELVO_LAYERS}) "
+                      "or to another folder's internal headers:\n  ${text}")
   endif()
 endfunction()
 

@@ -7,8 +7,8 @@
 #include "platform/charset.h"
 #include "platform/unicode.h"
 #include "xmldoc/xml_parse_reason.h"
+#include "xmlsec/dom/xml_dom_builder.h"
 #include "xmlsec/dom/xml_dom_document.h"
-#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_parser.h"
 #include "xmlsec/writer/character_references.h"
 #include "xmlsec/xml_errors.h"
@@ -317,8 +317,7 @@ std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
   // declaration); loading it makes each one a text node of the document.
   bool after = !declaration_.empty();
   for (TElXMLDOMNode* child = engine.FirstChild(); child; child = child->NextSibling()) {
-    if (after)
-      TElXMLDOMTree::Link(TElXMLDOMTree::FirstChildSlot(&engine), &engine, engine.CreateTextNode(u"\n"), child);
+    if (after) TElXMLDOMBuilder::InsertBefore(&engine, engine.CreateTextNode(u"\n"), child);
     after = true;
   }
   engine.FXMLVersion = version;

@@ -6,7 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmldoc/xml_document.h"
-#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_dom_builder.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_parser.h"
 
@@ -411,9 +411,9 @@ TXMLNode TXMLNode::AddChild(std::u16string_view name, std::u16string_view namesp
     TElXMLDOMAttr* declaration = tree.CreateAttributeNS(
         kXmlnsNamespaceURI, prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix));
     declaration->SetValue(std::u16string(namespaceURI));
-    TElXMLDOMTree::AppendAttribute(child, declaration);
+    TElXMLDOMBuilder::AppendAttribute(child, declaration);
   }
-  TElXMLDOMTree::AppendFast(&parent, child);
+  TElXMLDOMBuilder::AppendChild(&parent, child);
   document_->MarkChanged(&parent);
   return TXMLNode(document_, child);
 }
@@ -424,7 +424,7 @@ void TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view value)
   TElXMLDOMAttr* attr = element.GetAttributeNode(attribute_name);
   if (!attr) {
     attr = document_->tree_->CreateAttribute(attribute_name);
-    TElXMLDOMTree::AppendAttribute(&element, attr);
+    TElXMLDOMBuilder::AppendAttribute(&element, attr);
   }
   attr->SetValue(std::u16string(value));
   const std::uint32_t span = document_->SpanOf(&element);
@@ -448,7 +448,7 @@ void TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view value)
 void TXMLNode::AppendText(std::u16string_view text) {
   TElXMLDOMElement& element = RequireElement("Only elements can hold text");
   if (text.empty()) return;
-  TElXMLDOMTree::AppendFast(&element, document_->tree_->CreateTextNode(std::u16string(text)));
+  TElXMLDOMBuilder::AppendText(&element, std::u16string(text));
   document_->MarkChanged(&element);
 }
 

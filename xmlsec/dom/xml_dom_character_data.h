@@ -28,7 +28,7 @@ class TElXMLDOMCharacterData : public TElXMLDOMNode {
   TElXMLStoredText fNodeValue;
 
   friend class TElXMLDOMNode;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLDOMDocument;
   friend class TElXMLParser;
 };
@@ -77,7 +77,7 @@ class TElXMLDOMProcessingInstruction : public TElXMLDOMCharacterData {
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
 };
 
 // A reference kept as read. The value is the entity name ("amp"), the decimal
@@ -102,7 +102,7 @@ class TElXMLDOMEntityReference : public TElXMLDOMNode {
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
 };
 
 }  // namespace quelvo

@@ -1,6 +1,6 @@
 #include "xmlsec/dom/xml_dom_document.h"
 
-#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/internal/xml_dom_links.h"
 #include "xmlsec/dom/xml_parser.h"
 #include "xmlsec/xml_errors.h"
 
@@ -33,7 +33,7 @@ void TElXMLDOMDocument::StartEmpty() {
   fArena.reset();
   fArena = std::make_unique<TElXMLArena>(this);
   FXmlNS = fArena->New<TElXMLDOMAttr>(fArena->Name(u"xmlns:xml"), fArena->Uri(u""));
-  TElXMLDOMTree::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
+  TElXMLDOMLinks::AppendFast(FXmlNS, CreateTextNode(kXmlNamespaceURI));
 }
 
 void TElXMLDOMDocument::Swap(TElXMLDOMDocument& other) {

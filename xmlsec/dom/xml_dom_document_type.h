@@ -131,7 +131,7 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLDTDReader;
   friend class TElXMLParser;
 };

@@ -1,7 +1,7 @@
 #include "xmlsec/dom/xml_dom_element.h"
 
+#include "xmlsec/dom/internal/xml_dom_links.h"
 #include "xmlsec/dom/xml_dom_document.h"
-#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -61,7 +61,7 @@ void TElXMLDOMElement::SetAttribute(const std::u16string& name, const std::u16st
   if (!attr) {
     TElXMLArena& arena = OwnerDocument()->Arena();
     attr = arena.New<TElXMLDOMAttr>(arena.Name(u"", name), arena.Uri(u""));
-    TElXMLDOMTree::AppendAttribute(this, attr);
+    TElXMLDOMLinks::AppendAttribute(this, attr);
   }
   attr->SetNodeValue(value);
 }
@@ -82,18 +82,18 @@ void TElXMLDOMElement::SetAttributeNS(const std::u16string& namespaceURI, const 
   }
   if (!attr) {
     attr = arena.New<TElXMLDOMAttr>(qname, arena.Uri(namespaceURI));
-    TElXMLDOMTree::AppendAttribute(this, attr);
+    TElXMLDOMLinks::AppendAttribute(this, attr);
   }
   attr->SetNodeValue(value);
   if (declaration && qname->local.empty() && fNamespaceURI->empty()) fNamespaceURI = arena.Uri(value);
-  TElXMLDOMTree::UpdatePrefixes(this);
+  TElXMLDOMLinks::UpdatePrefixes(this);
 }
 
 TElXMLDOMAttr* TElXMLDOMElement::SetAttributeNode(TElXMLDOMAttr* attr) { return Attributes().SetNamedItemNS(attr); }
 
 TElXMLDOMAttr* TElXMLDOMElement::RemoveAttributeNode(TElXMLDOMAttr* attr) {
   if (!attr || attr->fParentNode != this) throw EXMLDOMHierarchyRequest("Element.RemoveAttributeNode");
-  TElXMLDOMTree::Unlink(fFirstAttribute, attr);
+  TElXMLDOMLinks::Unlink(fFirstAttribute, attr);
   return attr;
 }
 
@@ -106,7 +106,7 @@ std::u16string TElXMLDOMElement::GetCurrentNSURI(const std::u16string& prefix) c
   return prefix == u"xml" ? std::u16string(kXmlNamespaceURI) : std::u16string();
 }
 
-void TElXMLDOMElement::SetExclCanon(bool value) { TElXMLDOMTree::SetFlag(this, kExclCanon, value); }
+void TElXMLDOMElement::SetExclCanon(bool value) { TElXMLDOMLinks::SetFlag(this, kExclCanon, value); }
 
 // ---- TElXMLDOMAttr ----
 
@@ -124,7 +124,7 @@ void TElXMLDOMAttr::SetQuote(char16_t quote) {
   fQuote = quote;
 }
 
-void TElXMLDOMAttr::SetSpecified(bool value) { TElXMLDOMTree::SetFlag(this, kSpecified, value); }
+void TElXMLDOMAttr::SetSpecified(bool value) { TElXMLDOMLinks::SetFlag(this, kSpecified, value); }
 
 // ---- TElXMLDOMNamedNodeMap ----
 
@@ -155,8 +155,8 @@ TElXMLDOMAttr* TElXMLDOMNamedNodeMap::SetNamedItemNS(TElXMLDOMAttr* attr) {
   if (attr->OwnerDocument() != element_->OwnerDocument()) throw EXMLDOMWrongDocument("NamedNodeMap.SetNamedItemNS");
   TElXMLDOMAttr* old = element_->GetAttributeNodeNS(*attr->fNamespaceURI, attr->fName->local);
   if (old && old->IsNamespaceDeclaration() != attr->IsNamespaceDeclaration()) old = nullptr;
-  TElXMLDOMTree::Link(element_->fFirstAttribute, element_, attr, old);
-  if (old) TElXMLDOMTree::Unlink(element_->fFirstAttribute, old);
+  TElXMLDOMLinks::Link(element_->fFirstAttribute, element_, attr, old);
+  if (old) TElXMLDOMLinks::Unlink(element_->fFirstAttribute, old);
   return old;
 }
 

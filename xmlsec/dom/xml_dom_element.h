@@ -76,7 +76,7 @@ class TElXMLDOMElement : public TElXMLDOMContainerNode {
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
   friend class TElXMLDOMNamedNodeMap;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLDOMDocument;
   friend class TElXMLParser;
 };
@@ -117,7 +117,7 @@ class TElXMLDOMAttr : public TElXMLDOMContainerNode {
   friend class TElXMLDOMNode;
   friend class TElXMLDOMElement;
   friend class TElXMLDOMNamedNodeMap;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLDOMDocument;
   friend class TElXMLParser;
 };

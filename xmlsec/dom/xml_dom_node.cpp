@@ -1,5 +1,6 @@
 #include "xmlsec/dom/xml_dom_node.h"
 
+#include "xmlsec/dom/internal/xml_dom_links.h"
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_entity_text.h"
@@ -117,9 +118,9 @@ void TElXMLDOMNode::SetNodeValue(const std::u16string& value) {
       break;
     case ntAttribute: {
       auto* attr = static_cast<TElXMLDOMAttr*>(this);
-      TElXMLDOMNode*& head = TElXMLDOMTree::FirstChildSlot(attr);
-      TElXMLDOMTree::Clear(head);
-      if (!value.empty()) TElXMLDOMTree::AppendFast(attr, OwnerDocument()->CreateTextNode(value));
+      TElXMLDOMNode*& head = TElXMLDOMLinks::FirstChildSlot(attr);
+      TElXMLDOMLinks::Clear(head);
+      if (!value.empty()) TElXMLDOMLinks::AppendFast(attr, OwnerDocument()->CreateTextNode(value));
       fFlags |= kSpecified;
       break;
     }
@@ -174,9 +175,9 @@ TElXMLDOMNode* TElXMLDOMNode::AppendChild(TElXMLDOMNode* newChild) { return Appe
 
 TElXMLDOMNode* TElXMLDOMNode::AppendChild(TElXMLDOMNode* newChild, bool disablePrefixUpdate) {
   CheckInsertion(this, newChild, true);
-  TElXMLDOMTree::Link(TElXMLDOMTree::FirstChildSlot(this), this, newChild, nullptr);
+  TElXMLDOMLinks::Link(TElXMLDOMLinks::FirstChildSlot(this), this, newChild, nullptr);
   if (auto* element = newChild->As<TElXMLDOMElement>(); element && !disablePrefixUpdate)
-    TElXMLDOMTree::UpdatePrefixes(element);
+    TElXMLDOMLinks::UpdatePrefixes(element);
   return newChild;
 }
 
@@ -185,8 +186,8 @@ TElXMLDOMNode* TElXMLDOMNode::InsertBefore(TElXMLDOMNode* newChild, TElXMLDOMNod
   CheckInsertion(this, newChild, false);
   if (refChild->fParentNode != this || refChild->fNodeType == ntAttribute)
     throw EXMLDOMHierarchyRequest("Node.InsertBefore");
-  TElXMLDOMTree::Link(TElXMLDOMTree::FirstChildSlot(this), this, newChild, refChild);
-  if (auto* element = newChild->As<TElXMLDOMElement>()) TElXMLDOMTree::UpdatePrefixes(element);
+  TElXMLDOMLinks::Link(TElXMLDOMLinks::FirstChildSlot(this), this, newChild, refChild);
+  if (auto* element = newChild->As<TElXMLDOMElement>()) TElXMLDOMLinks::UpdatePrefixes(element);
   return newChild;
 }
 
@@ -199,7 +200,7 @@ TElXMLDOMNode* TElXMLDOMNode::ReplaceChild(TElXMLDOMNode* newChild, TElXMLDOMNod
 TElXMLDOMNode* TElXMLDOMNode::RemoveChild(TElXMLDOMNode* oldChild) {
   if (!oldChild || oldChild->fParentNode != this || oldChild->fNodeType == ntAttribute)
     throw EXMLDOMHierarchyRequest("Node.RemoveChild");
-  TElXMLDOMTree::Unlink(TElXMLDOMTree::FirstChildSlot(this), oldChild);
+  TElXMLDOMLinks::Unlink(TElXMLDOMLinks::FirstChildSlot(this), oldChild);
   return oldChild;
 }
 
@@ -210,11 +211,11 @@ namespace {
 TElXMLDOMNode* CopyOne(TElXMLDOMDocument* doc, const TElXMLDOMNode* node);
 
 TElXMLDOMAttr* CopyAttribute(TElXMLDOMDocument* doc, const TElXMLDOMAttr* attr) {
-  auto* copy = doc->Arena().New<TElXMLDOMAttr>(&attr->Name(), TElXMLDOMTree::Uri(attr));
+  auto* copy = doc->Arena().New<TElXMLDOMAttr>(&attr->Name(), TElXMLDOMLinks::Uri(attr));
   copy->SetQuote(attr->Quote());
   copy->SetSpecified(attr->Specified());
   for (TElXMLDOMNode* c = attr->FirstChild(); c; c = c->NextSibling())
-    TElXMLDOMTree::AppendFast(copy, CopyOne(doc, c));
+    TElXMLDOMLinks::AppendFast(copy, CopyOne(doc, c));
   return copy;
 }
 
@@ -222,9 +223,9 @@ TElXMLDOMNode* CopyOne(TElXMLDOMDocument* doc, const TElXMLDOMNode* node) {
   switch (node->NodeType()) {
     case ntElement: {
       auto* source = static_cast<const TElXMLDOMElement*>(node);
-      auto* copy = doc->Arena().New<TElXMLDOMElement>(&source->Name(), TElXMLDOMTree::Uri(source));
+      auto* copy = doc->Arena().New<TElXMLDOMElement>(&source->Name(), TElXMLDOMLinks::Uri(source));
       for (TElXMLDOMAttr* a = source->FirstAttribute(); a; a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
-        TElXMLDOMTree::AppendAttribute(copy, CopyAttribute(doc, a));
+        TElXMLDOMLinks::AppendAttribute(copy, CopyAttribute(doc, a));
       return copy;
     }
     case ntAttribute:
@@ -270,7 +271,7 @@ TElXMLDOMNode* TElXMLDOMNode::CloneNode(bool deep) {
       [&](TElXMLDOMNode* node) {
         if (node != this) {
           TElXMLDOMNode* copy = CopyOne(doc, node);
-          TElXMLDOMTree::AppendFast(target, copy);
+          TElXMLDOMLinks::AppendFast(target, copy);
           target = copy;
         }
         return true;

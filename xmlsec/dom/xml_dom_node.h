@@ -125,6 +125,7 @@ class TElXMLDOMNode {
   char16_t fQuote = u'"';  // attributes only
 
   friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLParser;
   friend class TElXMLDOMElement;
   friend class TElXMLDOMDocument;
@@ -147,7 +148,7 @@ class TElXMLDOMContainerNode : public TElXMLDOMNode {
   TElXMLDOMNode* fFirstChild = nullptr;
 
   friend class TElXMLDOMNode;
-  friend class TElXMLDOMTree;
+  friend class TElXMLDOMLinks;
   friend class TElXMLParser;
 };
 

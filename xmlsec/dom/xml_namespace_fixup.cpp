@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xmlsec/dom/internal/xml_dom_links.h"
 #include "xmlsec/dom/xml_dom_tree.h"
 
 namespace quelvo {
@@ -223,12 +224,12 @@ void TElXMLNamespaceFixup::Apply(TElXMLDOMDocument& document) const {
     const std::u16string* uri = arena.Uri(names.uri);
     if (node->NodeType() == ntElement) {
       auto* element = const_cast<TElXMLDOMElement*>(static_cast<const TElXMLDOMElement*>(node));
-      TElXMLDOMTree::SetName(element, name);
-      TElXMLDOMTree::SetUri(element, uri);
+      TElXMLDOMLinks::SetName(element, name);
+      TElXMLDOMLinks::SetUri(element, uri);
     } else {
       auto* attr = const_cast<TElXMLDOMAttr*>(static_cast<const TElXMLDOMAttr*>(node));
-      TElXMLDOMTree::SetName(attr, name);
-      TElXMLDOMTree::SetUri(attr, uri);
+      TElXMLDOMLinks::SetName(attr, name);
+      TElXMLDOMLinks::SetUri(attr, uri);
     }
   }
   for (const auto& [attr, value] : revalued_) const_cast<TElXMLDOMAttr*>(attr)->SetNodeValue(*value);
@@ -237,7 +238,7 @@ void TElXMLNamespaceFixup::Apply(TElXMLDOMDocument& document) const {
     for (const Added& declaration : declarations) {
       auto* attr = arena.New<TElXMLDOMAttr>(arena.Name(kXmlns, declaration.name->local),
                                             arena.Uri(kXmlnsNamespaceURI));
-      TElXMLDOMTree::AppendAttribute(target, attr);
+      TElXMLDOMLinks::AppendAttribute(target, attr);
       attr->SetNodeValue(*declaration.value);
     }
   }
@@ -250,7 +251,7 @@ void TElXMLDOMElement::FixNamespaces() {
   fixup.Apply(*OwnerDocument());
 }
 
-void TElXMLDOMTree::UpdatePrefixes(TElXMLDOMElement* element) {
+void TElXMLDOMLinks::UpdatePrefixes(TElXMLDOMElement* element) {
   if (element->DisablePrefixUpdate()) return;
   TElXMLNamespaceFixup fixup;
   fixup.EnterPath(element->ParentNode(), false);

@@ -5,8 +5,8 @@
 #include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/codec/xml_codec.h"
+#include "xmlsec/dom/internal/xml_dom_links.h"
 #include "xmlsec/dom/xml_attribute_values.h"
-#include "xmlsec/dom/xml_dom_tree.h"
 #include "xmlsec/dom/xml_dtd_reader.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/xml_errors.h"
@@ -338,7 +338,7 @@ void TElXMLParser::ParseDocumentType() {
   }
   if (in.AtEnd() || Current() != u'>') fail();
   in.Advance();
-  TElXMLDOMTree::AppendFast(&doc_, doctype);
+  TElXMLDOMLinks::AppendFast(&doc_, doctype);
   if (RecordingSpans()) RecordLeaf(doctype, begin);
   if (!TElXMLDTDReader(*doctype, arena_).Read(doctype->fInternalSubset)) fail();
   doctype_ = doctype;
@@ -423,7 +423,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   CheckQualifiedName(qname, "TElXMLDOMElement");
   if (doctype_) ChargeDefaults(qname);
   auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
-  TElXMLDOMTree::AppendFast(parent, element);
+  TElXMLDOMLinks::AppendFast(parent, element);
   if (recording) OpenSpan(element, begin);
   // clear() sweeps every bucket: after one long attribute list that would
   // cost the list's length again at every later start tag.
@@ -514,7 +514,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
       CheckCharacters(run);
       auto* text = arena_.New<TElXMLDOMText>();
       text->fNodeValue = HasLiteralWhitespace(run) ? arena_.Store(WhitespaceAsSpaces(run)) : arena_.Store(run);
-      TElXMLDOMTree::AppendFast(attr, text);
+      TElXMLDOMLinks::AppendFast(attr, text);
     }
     if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
     if (Current() == quote) {
@@ -532,7 +532,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
     if (!collapsed.empty()) {
       auto* text = arena_.New<TElXMLDOMText>();
       text->fNodeValue = arena_.Store(collapsed);
-      TElXMLDOMTree::AppendFast(attr, text);
+      TElXMLDOMLinks::AppendFast(attr, text);
     }
   }
   if (name->prefix == u"xmlns" && !name->local.empty() && !attr->fFirstChild) Fail(TElXMLParseError::kEmptyPrefixBinding);
@@ -549,7 +549,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   }
   for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a; a = a->fNextSibling)
     if (static_cast<TElXMLDOMAttr*>(a)->fName == name) Fail(TElXMLParseError::kDuplicateAttribute, qname);
-  TElXMLDOMTree::AppendAttribute(element, attr);
+  TElXMLDOMLinks::AppendAttribute(element, attr);
 }
 
 void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
@@ -568,7 +568,7 @@ void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
   }
   auto* text = arena_.New<TElXMLDOMText>();
   text->fNodeValue = stored;
-  TElXMLDOMTree::AppendFast(parent, text);
+  TElXMLDOMLinks::AppendFast(parent, text);
   if (recording) RecordLeaf(text, begin);
 }
 
@@ -609,7 +609,7 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     return;
   }
   auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.StoreRecent(value));
-  TElXMLDOMTree::AppendFast(parent, ref);
+  TElXMLDOMLinks::AppendFast(parent, ref);
   if (recording) RecordLeaf(ref, begin);
 }
 
@@ -679,7 +679,7 @@ void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
   CheckCharacters(scratch_);
   auto* comment = arena_.New<TElXMLDOMComment>();
   comment->fNodeValue = arena_.Store(scratch_);
-  TElXMLDOMTree::AppendFast(parent, comment);
+  TElXMLDOMLinks::AppendFast(parent, comment);
   if (recording) RecordLeaf(comment, begin);
 }
 
@@ -691,7 +691,7 @@ void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
   CheckCharacters(scratch_);
   auto* cdata = arena_.New<TElXMLDOMCDATASection>();
   cdata->fNodeValue = arena_.Store(scratch_);
-  TElXMLDOMTree::AppendFast(parent, cdata);
+  TElXMLDOMLinks::AppendFast(parent, cdata);
   if (recording) RecordLeaf(cdata, begin);
 }
 
@@ -713,7 +713,7 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
   CheckCharacters(scratch_);
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
   pi->fNodeValue = arena_.Store(scratch_);
-  TElXMLDOMTree::AppendFast(parent, pi);
+  TElXMLDOMLinks::AppendFast(parent, pi);
   if (recording) RecordLeaf(pi, begin);
 }
 

@@ -1,8 +1,8 @@
-#include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/internal/xml_dom_links.h"
 
 namespace quelvo {
 
-void TElXMLDOMTree::Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
+void TElXMLDOMLinks::Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
                          TElXMLDOMNode* before) {
   child->fParentNode = parent;
   if (!head) {
@@ -34,7 +34,7 @@ void TElXMLDOMTree::Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOMN
   for (TElXMLDOMNode* n = child; n; n = n->fNextSibling) n->fRelativeIndex = index++;
 }
 
-void TElXMLDOMTree::Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child) {
+void TElXMLDOMLinks::Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child) {
   TElXMLDOMNode* next = child->fNextSibling;
   if (child == head) {
     head = next;
@@ -52,7 +52,7 @@ void TElXMLDOMTree::Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child) {
   child->fRelativeIndex = 0;
 }
 
-void TElXMLDOMTree::Clear(TElXMLDOMNode*& head) {
+void TElXMLDOMLinks::Clear(TElXMLDOMNode*& head) {
   for (TElXMLDOMNode* n = head; n;) {
     TElXMLDOMNode* next = n->fNextSibling;
     n->fParentNode = n->fPreviousSibling = n->fNextSibling = nullptr;
