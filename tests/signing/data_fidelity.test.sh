@@ -23,6 +23,8 @@ DOC
 # characters ISO-8859-1 lacks in an instruction, where no reference can stand.
 printf '<doc><?app \t  a="1"  ?>t</doc>\n' >"$work/in/instruction-blanks.xml"
 printf '<?xml version="1.0" encoding="UTF-8"?><doc><?app “x” →?></doc>' >"$work/in/instruction-beyond.xml"
+# U+FEFF, which no byte codec writes as a character, in text and in a value.
+printf '<doc a="&#xFEFF;">x&#xFEFF;y</doc>' >"$work/in/zero-width-no-break-space.xml"
 # A Signature of the invoice's own vocabulary is data.
 cat >"$work/in/business-signature.xml" <<'DOC'
 <?xml version="1.0" encoding="UTF-8"?>

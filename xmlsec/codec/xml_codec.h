@@ -71,6 +71,8 @@ class TElXMLCodec {
   virtual void WriteString(std::u16string_view text);
   // Writes the buffered bytes to the stream.
   virtual void Flush();
+  // Whether U+FEFF and U+FFFE reach the bytes (see WriteString).
+  virtual bool WritesFEFFAndFFFE() const { return false; }
 
   // --- Choosing a codec ---
 
@@ -116,10 +118,17 @@ class TElXMLUTF8Codec : public TElXMLCodec {
   DecodeResult DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
                            std::uint32_t basePosition, char16_t* out, std::uint32_t* ends,
                            std::size_t capacity) override;
+  // Canonical octets to be digested keep U+FEFF and U+FFFE, as Canonical
+  // XML has them; a document written out leaves them out (the default).
+  bool WritesFEFFAndFFFE() const override { return fWritesFEFFAndFFFE; }
+  void SetWritesFEFFAndFFFE(bool value) { fWritesFEFFAndFFFE = value; }
 
  protected:
   void Encode(std::u16string_view text, std::string& out) override;
   std::string_view ByteOrderMark() const override { return "\xEF\xBB\xBF"; }
+
+ private:
+  bool fWritesFEFFAndFFFE = false;
 };
 
 // UTF-16 in either byte order.

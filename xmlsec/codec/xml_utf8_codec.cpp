@@ -98,7 +98,7 @@ void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
       fPendingHigh = c;
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       out.push_back('?');
-    } else if (c != 0xFEFF && c != 0xFFFE) {
+    } else if ((c != 0xFEFF && c != 0xFFFE) || fWritesFEFFAndFFFE) {
       AppendUtf8(out, c);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/digest.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/transforms/reference_pipeline.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -10,11 +11,15 @@ void TElXMLReference::UpdateDigestValue() {
   std::optional<DigestAlgorithm> algorithm = DigestAlgorithmOf(digest_method_);
   if (!algorithm) throw EElXMLSecurityError("Hash algorithm not supported");
   if (uri_node_) {
-    // Streamed into the hash: the canonical bytes are never held whole.
-    IncrementalDigest digest(*algorithm);
-    TDigestStream stream(digest);
-    TransformAndCanonicalize(transform_chain_, uri_node_, nullptr, stream);
-    digest_value_ = digest.Final();
+    // A reference to the document element covers the whole document, as
+    // its empty URI does for every verifier; no comments in either case.
+    TElXMLDOMNode* parent = uri_node_->ParentNode();
+    TElXMLDOMNode* root = parent && parent->NodeType() == ntDocument ? parent : uri_node_;
+    // The signature is not in the document yet: nothing to leave out.
+    TElXMLReferencePipeline pipeline({root, false, nullptr}, nullptr);
+    for (std::int32_t i = 0; i < transform_chain_.Count(); ++i)
+      pipeline.Apply(transform_chain_.Transform(i).TransformAlgorithmURI());
+    digest_value_ = pipeline.Digest(*algorithm);
   } else if (has_uri_data_) {
     if (transform_chain_.Count() > 0)
       throw EElXMLTransformError("Cann't apply Enveloped Signature transform to binary data. (not an XML node)");

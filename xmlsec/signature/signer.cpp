@@ -1,8 +1,8 @@
 #include "xmlsec/signature/signer.h"
 
-#include "platform/unicode.h"
 #include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/signature/algorithm_uris.h"
+#include "xmlsec/transforms/node_set.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -121,8 +121,8 @@ void TElXMLSigner::Save(TElXMLDOMNode* node) {
     // itself (SignedInfo first, then Signature), so that every later
     // writing, plain ones included, shows the declarations.
     DeclareNamespaces(signed_info, element);
-    signed_info_ = Utf16ToUtf8(
-        signed_info->GetOuterXMLCanonical(canonicalization_method_, incl_ns_prefix_list_, element));
+    // The same octets a verifier canonicalises.
+    signed_info_ = CanonicalizeNodeSet({signed_info, true, nullptr}, canonicalization_method_, incl_ns_prefix_list_);
     signature_->SignatureValue.Value = ComputeSignatureValue();
     signature_->UpdateSignatureValue(formatter);
   } catch (...) {

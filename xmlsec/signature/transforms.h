@@ -1,12 +1,13 @@
-// Reference transforms: the chain a reference runs its data through, the
-// enveloped-signature transform and the canonicalisation transform.
+// Reference transforms as the signer lists them: the enveloped-signature
+// transform and the canonicalisation transform, in a chain. What they do to
+// the data is TElXMLReferencePipeline's (xmlsec/transforms/), which the
+// verifier runs too.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
 #include "xmlsec/dom/xml_canonicalization_method.h"
 #include "xmlsec/dom/xml_dom.h"
 
@@ -60,21 +61,9 @@ class TElXMLTransformChain {
   std::int32_t Count() const { return static_cast<std::int32_t>(transforms_.size()); }
   const TElXMLTransform& Transform(std::int32_t index) const { return *transforms_[index]; }
   void Clear() { transforms_.clear(); }
-  bool HasEnvelopedSignatureTransform() const;
-  // The method of the last canonicalisation transform, or Canonical XML 1.0
-  // without comments when there is none.
-  TElXMLCanonicalizationMethod OutputMethod() const;
 
  private:
   std::vector<std::unique_ptr<TElXMLTransform>> transforms_;
 };
-
-// Writes the canonical form (the chain's output method, UTF-8) of `node`
-// after the chain into `out`: for the document element, the whole
-// document; with an enveloped-signature transform, without `own_signature`
-// (the Signature element holding the reference, null while it is not built
-// yet), which stays where it is in the tree.
-void TransformAndCanonicalize(const TElXMLTransformChain& chain, TElXMLDOMNode* node,
-                              TElXMLDOMNode* own_signature, TStream& out);
 
 }  // namespace quelvo

@@ -8,7 +8,7 @@
 #include "xmlsec/signature/x509_name_text.h"
 #include "xmlsec/verify/element_lookup.h"
 #include "xmlsec/verify/key_locator.h"
-#include "xmlsec/verify/node_set.h"
+#include "xmlsec/transforms/node_set.h"
 #include "xmlsec/verify/reference_processor.h"
 #include "xmlsec/verify/signature_reader.h"
 #include "xmlsec/xml_errors.h"

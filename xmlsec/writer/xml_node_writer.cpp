@@ -554,7 +554,10 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     long code = ref.CharacterCode();
     if (!IsScalarValue(code)) {
       text.push_back(u'?');  // what no charset can hold
-    } else if (code < 0x20 && (mode.attribute || (code != u'\t' && code != u'\n'))) {
+    } else if ((code < 0x20 && (mode.attribute || (code != u'\t' && code != u'\n'))) ||
+               ((code == 0xFEFF || code == 0xFFFE) && !out_.CarriesFEFFAndFFFE())) {
+      // U+FEFF would be left out by a byte codec, and the document would
+      // no longer be the one that was signed: the reference keeps it.
       AppendHexReference(text, static_cast<char32_t>(code));
     } else {
       std::u16string character;

@@ -36,6 +36,9 @@ class TElXMLOutput {
   virtual void Spill();
   // Spills and flushes the codec: the end of the output.
   virtual void Finish();
+  // Whether U+FEFF and U+FFFE reach the destination; a byte codec leaves
+  // them out, so the writer gives a character reference for them instead.
+  virtual bool CarriesFEFFAndFFFE() const { return !codec_ || codec_->WritesFEFFAndFFFE(); }
 
  protected:
   // An output that takes the buffered text itself in Spill.
@@ -59,6 +62,7 @@ class TElXMLLinesOutput : public TElXMLOutput {
 
   void Spill() override;
   void Finish() override;
+  bool CarriesFEFFAndFFFE() const override { return false; }
   std::u16string& Lines() { return lines_; }
 
  private:

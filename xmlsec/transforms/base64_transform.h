@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "xmlsec/verify/node_set.h"
+#include "xmlsec/transforms/node_set.h"
 
 namespace quelvo {
 

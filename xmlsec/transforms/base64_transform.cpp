@@ -1,4 +1,4 @@
-#include "xmlsec/verify/base64_transform.h"
+#include "xmlsec/transforms/base64_transform.h"
 
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_tree.h"

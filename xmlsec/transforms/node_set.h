@@ -1,5 +1,5 @@
 // The nodes a reference selects as its transforms see them, and their
-// canonical form.
+// canonical form: the octets both the signer and the verifier digest.
 #pragma once
 
 #include <string>
@@ -18,10 +18,14 @@ struct TElXMLReferenceNodeSet {
   TElXMLDOMElement* excluded = nullptr;
 };
 
-// The canonical form in UTF-8. Without comments in the set, a method with
-// comments writes none. `prefixList` is the InclusiveNamespaces PrefixList
-// of the exclusive methods. The excluded element is left out by the writer;
-// the tree is not touched.
+// The canonical form in UTF-8 (U+FEFF and U+FFFE kept, a surrogate without
+// its pair as "?", as a written document has it). Without comments in the
+// set, a method with comments writes none. `prefixList` is the
+// InclusiveNamespaces PrefixList of the exclusive methods. The excluded
+// element is left out by the writer; the tree is not touched. A subtree
+// inherits the namespaces and xml: attributes in scope above it; the
+// document element alone leaves the document's comments and instructions
+// out.
 std::string CanonicalizeNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                                 std::u16string_view prefixList);
 // The digest of that canonical form, hashed as it is written.
