@@ -1,6 +1,6 @@
-// Whole-document writing for the signer's own needs: the canonical bytes of
-// a document streamed straight into a digest, and a document as the text
-// lines a caller gets back, without a round trip through bytes.
+// Whole-document writing: a document through a codec, its canonical body
+// into a stream, and a document as the text lines a caller gets back,
+// without a round trip through bytes; and the canonical text of a subtree.
 #pragma once
 
 #include <string>
