@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "xmlsec/dom/internal/open_addressing.h"
+
 namespace quelvo {
 namespace {
 
@@ -9,15 +11,19 @@ std::uint32_t HashOf(std::u16string_view key) {
   return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(key));
 }
 
+template <class Slot>
+bool IsFree(const Slot& slot) {
+  return slot.name == nullptr;
+}
+
 }  // namespace
 
 const TElXMLName* TElXMLNamePool::Find(std::u16string_view key) const {
   if (slots_.empty()) return nullptr;
   const std::uint32_t hash = HashOf(key);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask; slots_[i].name; i = (i + 1) & mask)
-    if (slots_[i].hash == hash && KeyOf(slots_[i]) == key) return slots_[i].name;
-  return nullptr;
+  return slots_[open_addressing::Probe(slots_, hash, IsFree<Slot>,
+                                       [&](const Slot& slot) { return slot.hash == hash && KeyOf(slot) == key; })]
+      .name;
 }
 
 const TElXMLName* TElXMLNamePool::Add(TElXMLName name) {
@@ -34,24 +40,10 @@ const TElXMLName* TElXMLNamePool::AddUnderOwnKey(TElXMLName name, std::u16string
 }
 
 void TElXMLNamePool::Insert(Slot slot) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = slot.hash & mask;
-  while (slots_[i].name) i = (i + 1) & mask;
-  slots_[i] = slot;
+  if (open_addressing::MustGrow(slots_, used_))
+    open_addressing::Grow(slots_, 64, IsFree<Slot>, [](const Slot& kept) { return kept.hash; });
+  slots_[open_addressing::FirstFree(slots_, slot.hash, IsFree<Slot>)] = slot;
   ++used_;
-}
-
-void TElXMLNamePool::Grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (!slot.name) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].name) i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
 }
 
 }  // namespace quelvo

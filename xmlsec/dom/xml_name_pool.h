@@ -34,7 +34,6 @@ class TElXMLNamePool {
     return slot.ownKey ? std::u16string_view(keys_[slot.ownKey - 1]) : std::u16string_view(slot.name->qualified);
   }
   void Insert(Slot slot);
-  void Grow();
 
   std::deque<TElXMLName> names_;
   std::deque<std::u16string> keys_;

@@ -20,10 +20,11 @@ class TElXMLNameSet {
 
  private:
   static constexpr std::size_t kSmallTable = 64;
-  std::size_t SlotOf(const TElXMLName* name) const {
+  static std::size_t HashOf(const TElXMLName* name) {
     auto bits = reinterpret_cast<std::uintptr_t>(name) >> 3;
-    return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1);
+    return static_cast<std::size_t>(bits * 0x9E3779B97F4A7C15ull >> 20);
   }
+  static bool IsFree(const TElXMLName* slot) { return slot == nullptr; }
   void Grow();
 
   std::vector<const TElXMLName*> slots_;  // power-of-two size, at most half used

@@ -46,34 +46,39 @@ class TElXMLNamespaceScope {
   // Every prefix with a binding in force, and that binding.
   template <class Visit>
   void ForEachBound(Visit&& visit) const {
-    for (const Slot& slot : slots_)
-      if (slot.used && slot.top != kNone) visit(slot.prefix, bindings_[slot.top].binding);
+    for (std::uint32_t slot : slots_) {
+      if (slot == kFree) continue;
+      const Prefix& prefix = prefixes_[slot - 1];
+      if (prefix.top != kNone) visit(prefix.text, bindings_[prefix.top].binding);
+    }
   }
 
  private:
   static constexpr std::int32_t kNone = -1;
+  static constexpr std::uint32_t kFree = 0;
+  // A prefix ever bound, and its binding in force (kNone when none).
+  struct Prefix {
+    std::u16string_view text;
+    std::uint32_t hash;  // cut to 32 bits
+    std::int32_t top = kNone;
+  };
   struct Entry {
     Binding binding;
-    std::u16string_view prefix;
-    std::uint32_t slot;     // of the prefix in slots_
+    std::uint32_t prefix;   // index in prefixes_
     std::int32_t shadowed;  // the binding of the same prefix this one hides, or kNone
   };
-  // A prefix ever bound, and its binding in force (kNone when none).
-  struct Slot {
-    std::u16string_view prefix;
-    std::size_t hash = 0;
-    std::int32_t top = kNone;
-    bool used = false;
-  };
 
-  // The slot of `prefix`, or null when it was never bound.
-  const Slot* Find(std::u16string_view prefix) const;
-  std::uint32_t SlotFor(std::u16string_view prefix);
-  void Grow();
+  // The record of `prefix`, or null when it was never bound.
+  const Prefix* Find(std::u16string_view prefix) const;
+  // The slot holding `prefix`, or the free one where it would go.
+  std::size_t SlotOf(std::u16string_view prefix, std::uint32_t hash) const;
+  // The index in prefixes_ of `prefix`, recorded when new.
+  std::uint32_t PrefixIndex(std::u16string_view prefix);
 
   std::vector<Entry> bindings_;
-  std::vector<Slot> slots_;  // power-of-two size, at most half used
-  std::size_t used_ = 0;
+  std::vector<Prefix> prefixes_;
+  // kFree or 1 + index in prefixes_; power-of-two size, at most half used.
+  std::vector<std::uint32_t> slots_;
   std::vector<std::size_t> frames_;  // size of bindings_ when each frame opened
 };
 
