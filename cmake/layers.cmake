@@ -33,14 +33,16 @@ function(quelvo_may_include_internal rel folder result)
   endif()
 endfunction()
 
-# Every quoted include of a layer's sources, and of its tests in
-# tests/<layer>/, names a file of the same layer or of one below, and a
-# header in an internal/ subfolder only where that folder allows it;
-# appends each that does not to `problems`.
+# Every quoted include of a layer's sources, of its public headers in
+# include/<layer>/ and of its tests in tests/<layer>/, names a file of the
+# same layer or of one below, a public header includes only public headers,
+# and a header in an internal/ subfolder is included only where that folder
+# allows it; appends each that does not to `problems`.
 function(quelvo_check_layer_includes source_dir problems)
   set(found "")
   foreach(layer ${QUELVO_LAYERS})
     file(GLOB_RECURSE files ${source_dir}/${layer}/*.h ${source_dir}/${layer}/*.cpp
+                            ${source_dir}/include/${layer}/*.h
                             ${source_dir}/tests/${layer}/*.h ${source_dir}/tests/${layer}/*.cpp)
     foreach(file ${files})
       file(RELATIVE_PATH rel ${source_dir} ${file})
@@ -54,6 +56,13 @@ function(quelvo_check_layer_includes source_dir problems)
             if(NOT ok)
               list(APPEND found "${rel} (layer ${layer}): ${line}")
             endif()
+          endif()
+        endif()
+        # A public header is installed alone: what it includes must be public.
+        if(rel MATCHES "^include/" AND line MATCHES "\"(([A-Za-z0-9_]+)/[^\"]+)\"")
+          set(included ${CMAKE_MATCH_1})
+          if(DEFINED QUELVO_LAYER_RANK_${CMAKE_MATCH_2} AND NOT EXISTS ${source_dir}/include/${included})
+            list(APPEND found "${rel}: ${line} (a public header including one that is not under include/)")
           endif()
         endif()
         if(line MATCHES "\"(.+)/internal/")

@@ -49,7 +49,7 @@ install(FILES packaging/quelvo.conf DESTINATION "\${QUELVO_ETC_DIR}/quelvo" COMP
 set(quelvo_library_layers quelvo_platform quelvo_xmlsec quelvo_xmldoc quelvo_x509cert)
 foreach(layer ${quelvo_library_layers})
   set_target_properties(${layer} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
-    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quelvo>")
+    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>;$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/quelvo>")
 endforeach()
 add_library(quelvo_signing INTERFACE)
 target_link_libraries(quelvo_signing INTERFACE quelvo_x509cert)
@@ -61,26 +61,9 @@ install(TARGETS quelvo_signing ${quelvo_library_layers} EXPORT QuelvoTargets
 install(EXPORT QuelvoTargets NAMESPACE Quelvo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quelvo
         COMPONENT Development)
 
-# The public headers: what a caller of TX509Certificate and TX509Signer
-# includes, and what those include; nothing else of the layers.
-set(quelvo_public_headers
-  platform/cert_store.h platform/charset.h platform/crypto/digest.h platform/crypto/private_key.h
-  platform/crypto/x509_certificate.h platform/date_time.h platform/exception.h platform/list_control.h
-  platform/settings.h platform/stream.h xmldoc/xml_document.h
-  x509cert/cert_data.h x509cert/funciones.h x509cert/signature_options.h x509cert/signature_setup.h
-  x509cert/x509_certificate.h x509cert/x509_signer.h
-  xmlsec/codec/xml_codec.h xmlsec/dom/xml_canonicalization_method.h xmlsec/dom/xml_dom.h
-  xmlsec/dom/xml_dom_character_data.h xmlsec/dom/xml_dom_document.h xmlsec/dom/xml_dom_document_type.h
-  xmlsec/dom/xml_dom_element.h xmlsec/dom/xml_dom_node.h xmlsec/dom/xml_dom_storage.h xmlsec/dom/xml_name.h
-  xmlsec/dom/xml_name_pool.h xmlsec/dom/xml_node_set.h
-  xmlsec/signature/formatter.h xmlsec/signature/key_info.h xmlsec/signature/reference.h xmlsec/signature/rsa_key_floor.h xmlsec/signature/signature_algorithm_names.h
-  xmlsec/signature/signature.h xmlsec/signature/signature_types.h xmlsec/signature/signer.h
-  xmlsec/signature/transforms.h xmlsec/soap/soap_envelope.h xmlsec/soap/soap_message.h
-  xmlsec/soap/soap_signature_handler.h xmlsec/soap/wsse_security.h)
-foreach(header ${quelvo_public_headers})
-  get_filename_component(dir ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quelvo/${dir} COMPONENT Development)
-endforeach()
+# The public headers: include/, what a caller of TX509Certificate and
+# TX509Signer includes and what those include; nothing else of the layers.
+install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quelvo COMPONENT Development)
 
 configure_package_config_file(packaging/QuelvoConfig.cmake.in ${PROJECT_BINARY_DIR}/QuelvoConfig.cmake
                               INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quelvo)
