@@ -27,7 +27,7 @@ const TCompanyKeyScan& TCompanyKeyIndex::For(const std::string& config_dir,
   // were no index.
   TCompanyKeyScan current = scan();
   for (int attempt = 0;; ++attempt) {
-    entry.watch.Watch(current.directories);
+    if (!entry.watch.Watch(current.directories)) break;  // no keys/ yet, say
     TCompanyKeyScan again = scan();
     const bool same_directories = again.directories == current.directories;
     current = std::move(again);
