@@ -46,12 +46,10 @@ void TElXMLDOMDocument::Swap(TElXMLDOMDocument& other) {
   std::swap(FOriginalEncoding, other.FOriginalEncoding);
   std::swap(FStandAlone, other.FStandAlone);
   std::swap(fExpandedEntityCharacters, other.fExpandedEntityCharacters);
-  // Nodes find their document through their arena block, top-level nodes
-  // through their parent link.
-  for (TElXMLDOMDocument* doc : {this, &other}) {
-    doc->fArena->SetOwner(doc);
-    for (TElXMLDOMNode* c = doc->fFirstChild; c; c = c->fNextSibling) c->fParentNode = doc;
-  }
+  // Nodes find their document, top-level nodes their parent too, through
+  // their arena block.
+  fArena->SetOwner(this);
+  other.fArena->SetOwner(&other);
 }
 
 TElXMLDOMElement* TElXMLDOMDocument::DocumentElement() const {

@@ -21,10 +21,10 @@ void TElXMLDOMElement::SetNamespaceURI(const std::u16string& uri) {
   fNamespaceURI = OwnerDocument()->Arena().Uri(uri);
 }
 
-TElXMLDOMAttr* TElXMLDOMElement::FirstAttribute() const { return static_cast<TElXMLDOMAttr*>(fFirstAttribute); }
+TElXMLDOMAttr* TElXMLDOMElement::FirstAttribute() const { return static_cast<TElXMLDOMAttr*>(fFirstAttribute.get()); }
 
 TElXMLDOMAttr* TElXMLDOMElement::LastAttribute() const {
-  return fFirstAttribute ? static_cast<TElXMLDOMAttr*>(fFirstAttribute->fPreviousSibling) : nullptr;
+  return fFirstAttribute ? static_cast<TElXMLDOMAttr*>(fFirstAttribute->fPreviousSibling.get()) : nullptr;
 }
 
 TElXMLDOMAttr* TElXMLDOMElement::GetAttributeNode(const std::u16string& name) const {
@@ -92,7 +92,7 @@ void TElXMLDOMElement::SetAttributeNS(const std::u16string& namespaceURI, const 
 TElXMLDOMAttr* TElXMLDOMElement::SetAttributeNode(TElXMLDOMAttr* attr) { return Attributes().SetNamedItemNS(attr); }
 
 TElXMLDOMAttr* TElXMLDOMElement::RemoveAttributeNode(TElXMLDOMAttr* attr) {
-  if (!attr || attr->fParentNode != this) throw EXMLDOMHierarchyRequest("Element.RemoveAttributeNode");
+  if (!attr || attr->fParentNode.get() != this) throw EXMLDOMHierarchyRequest("Element.RemoveAttributeNode");
   TElXMLDOMLinks::Unlink(fFirstAttribute, attr);
   return attr;
 }
@@ -151,7 +151,7 @@ TElXMLDOMAttr* TElXMLDOMNamedNodeMap::GetNamedItemNS(const std::u16string& names
 
 TElXMLDOMAttr* TElXMLDOMNamedNodeMap::SetNamedItemNS(TElXMLDOMAttr* attr) {
   if (!attr || !element_) return nullptr;
-  if (attr->fParentNode) throw EXMLDOMInUseAttribute("NamedNodeMap.SetNamedItemNS");
+  if (attr->fParentNode.get()) throw EXMLDOMInUseAttribute("NamedNodeMap.SetNamedItemNS");
   if (attr->OwnerDocument() != element_->OwnerDocument()) throw EXMLDOMWrongDocument("NamedNodeMap.SetNamedItemNS");
   TElXMLDOMAttr* old = element_->GetAttributeNodeNS(*attr->fNamespaceURI, attr->fName->local);
   if (old && old->IsNamespaceDeclaration() != attr->IsNamespaceDeclaration()) old = nullptr;

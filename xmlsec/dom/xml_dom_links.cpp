@@ -2,7 +2,7 @@
 
 namespace quelvo {
 
-void TElXMLDOMLinks::Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
+void TElXMLDOMLinks::Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
                          TElXMLDOMNode* before) {
   child->fParentNode = parent;
   if (!head) {
@@ -34,7 +34,7 @@ void TElXMLDOMLinks::Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOM
   for (TElXMLDOMNode* n = child; n; n = n->fNextSibling) n->fRelativeIndex = index++;
 }
 
-void TElXMLDOMLinks::Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child) {
+void TElXMLDOMLinks::Unlink(TElXMLNodeLink& head, TElXMLDOMNode* child) {
   TElXMLDOMNode* next = child->fNextSibling;
   if (child == head) {
     head = next;
@@ -48,14 +48,16 @@ void TElXMLDOMLinks::Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child) {
   }
   std::int32_t index = child->fRelativeIndex;
   for (TElXMLDOMNode* n = next; n; n = n->fNextSibling) n->fRelativeIndex = index++;
-  child->fParentNode = child->fPreviousSibling = child->fNextSibling = nullptr;
+  child->fParentNode = nullptr;
+  child->fPreviousSibling = child->fNextSibling = nullptr;
   child->fRelativeIndex = 0;
 }
 
-void TElXMLDOMLinks::Clear(TElXMLDOMNode*& head) {
+void TElXMLDOMLinks::Clear(TElXMLNodeLink& head) {
   for (TElXMLDOMNode* n = head; n;) {
     TElXMLDOMNode* next = n->fNextSibling;
-    n->fParentNode = n->fPreviousSibling = n->fNextSibling = nullptr;
+    n->fParentNode = nullptr;
+    n->fPreviousSibling = n->fNextSibling = nullptr;
     n->fRelativeIndex = 0;
     n = next;
   }

@@ -62,6 +62,8 @@ void CheckInsertion(TElXMLDOMNode* parent, TElXMLDOMNode* child, bool appending)
 
 }  // namespace
 
+TElXMLDOMNode* OwnerDocumentNode(const void* inArena) { return TElXMLArena::OwnerOf(inArena); }
+
 const std::u16string& TElXMLDOMNode::NodeName() const {
   switch (fNodeType) {
     case ntElement: return static_cast<const TElXMLDOMElement*>(this)->fName->qualified;
@@ -118,7 +120,7 @@ void TElXMLDOMNode::SetNodeValue(const std::u16string& value) {
       break;
     case ntAttribute: {
       auto* attr = static_cast<TElXMLDOMAttr*>(this);
-      TElXMLDOMNode*& head = TElXMLDOMLinks::FirstChildSlot(attr);
+      TElXMLNodeLink& head = TElXMLDOMLinks::FirstChildSlot(attr);
       TElXMLDOMLinks::Clear(head);
       if (!value.empty()) TElXMLDOMLinks::AppendFast(attr, OwnerDocument()->CreateTextNode(value));
       fFlags |= kSpecified;
@@ -157,10 +159,10 @@ TElXMLDOMNode* TElXMLDOMNode::LastChild() const {
 }
 
 TElXMLDOMNode* TElXMLDOMNode::PreviousSibling() const {
-  if (!fParentNode) return nullptr;
+  if (!fParentNode.get()) return nullptr;
   const TElXMLDOMNode* head =
-      fNodeType == ntAttribute ? static_cast<const TElXMLDOMElement*>(fParentNode)->fFirstAttribute
-                               : static_cast<const TElXMLDOMContainerNode*>(fParentNode)->fFirstChild;
+      fNodeType == ntAttribute ? static_cast<const TElXMLDOMElement*>(fParentNode.get())->fFirstAttribute
+                               : static_cast<const TElXMLDOMContainerNode*>(fParentNode.get())->fFirstChild;
   return head == this ? nullptr : fPreviousSibling;
 }
 
@@ -184,7 +186,7 @@ TElXMLDOMNode* TElXMLDOMNode::AppendChild(TElXMLDOMNode* newChild, bool disableP
 TElXMLDOMNode* TElXMLDOMNode::InsertBefore(TElXMLDOMNode* newChild, TElXMLDOMNode* refChild) {
   if (!refChild) return AppendChild(newChild);
   CheckInsertion(this, newChild, false);
-  if (refChild->fParentNode != this || refChild->fNodeType == ntAttribute)
+  if (refChild->fParentNode.get() != this || refChild->fNodeType == ntAttribute)
     throw EXMLDOMHierarchyRequest("Node.InsertBefore");
   TElXMLDOMLinks::Link(TElXMLDOMLinks::FirstChildSlot(this), this, newChild, refChild);
   if (auto* element = newChild->As<TElXMLDOMElement>()) TElXMLDOMLinks::UpdatePrefixes(element);
@@ -198,7 +200,7 @@ TElXMLDOMNode* TElXMLDOMNode::ReplaceChild(TElXMLDOMNode* newChild, TElXMLDOMNod
 }
 
 TElXMLDOMNode* TElXMLDOMNode::RemoveChild(TElXMLDOMNode* oldChild) {
-  if (!oldChild || oldChild->fParentNode != this || oldChild->fNodeType == ntAttribute)
+  if (!oldChild || oldChild->fParentNode.get() != this || oldChild->fNodeType == ntAttribute)
     throw EXMLDOMHierarchyRequest("Node.RemoveChild");
   TElXMLDOMLinks::Unlink(TElXMLDOMLinks::FirstChildSlot(this), oldChild);
   return oldChild;

@@ -1,10 +1,7 @@
 #include "xmlsec/dom/xml_dom_storage.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace quelvo {
@@ -16,60 +13,11 @@ constexpr std::size_t kLargeText = 8 * 1024;
 // Whitespace runs up to this length are shared between text nodes.
 constexpr std::size_t kSharedTextMax = 64;
 
-// Blocks of documents that are gone, kept for the next ones. A program that
-// makes many small documents one after the other (one per CFE of an
-// envelope, on every core) would otherwise map a block and unmap it each
-// time: every first touch of a page faults, and every unmapping in a
-// threaded program stops the other cores to flush their address
-// translations. A few blocks are kept; what a large document frees beyond
-// them goes back to the system.
-class TFreeBlocks {
- public:
-  static TFreeBlocks& Instance() {
-    static TFreeBlocks* instance = new TFreeBlocks;  // never destroyed: documents may outlive statics
-    return *instance;
-  }
-  void* Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (count_ == 0) return nullptr;
-    return blocks_[--count_];
-  }
-  void Give(void* block) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (count_ < kKept) {
-        blocks_[count_++] = block;
-        return;
-      }
-    }
-    munmap(block, TElXMLArena::kBlockSize);
-  }
-
- private:
-  static constexpr std::size_t kKept = 8;
-  std::mutex mutex_;
-  void* blocks_[kKept] = {};
-  std::size_t count_ = 0;
-};
-
-// A new block aligned to its size: twice the size mapped, the aligned middle kept.
-void* MapBlock() {
-  constexpr std::size_t kSize = TElXMLArena::kBlockSize;
-  void* mapped = mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  auto aligned = (start + kSize - 1) & ~(std::uintptr_t{kSize} - 1);
-  if (aligned > start) munmap(mapped, aligned - start);
-  if (start + 2 * kSize > aligned + kSize)
-    munmap(reinterpret_cast<void*>(aligned + kSize), start + 2 * kSize - aligned - kSize);
-  return reinterpret_cast<void*>(aligned);
-}
-
 }  // namespace
 
 TElXMLArena::~TElXMLArena() {
   for (auto it = destructors_.rbegin(); it != destructors_.rend(); ++it) it->destroy(it->object);
-  for (void* block : blocks_) TFreeBlocks::Instance().Give(block);
+  for (void* block : blocks_) TElXMLArenaRegion::GiveBlock(block);
 }
 
 void TElXMLArena::SetOwner(TElXMLDOMDocument* owner) {
@@ -78,8 +26,7 @@ void TElXMLArena::SetOwner(TElXMLDOMDocument* owner) {
 }
 
 void* TElXMLArena::AllocateBlock() {
-  void* block = TFreeBlocks::Instance().Take();
-  if (!block) block = MapBlock();
+  void* block = TElXMLArenaRegion::TakeBlock();
   if (cursor_) bytes_reserved_ += kBlockSize - static_cast<std::size_t>(limit_ - cursor_);
   blocks_.push_back(block);
   *static_cast<TElXMLDOMDocument**>(block) = owner_;

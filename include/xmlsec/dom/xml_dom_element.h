@@ -69,9 +69,9 @@ class TElXMLDOMElement : public TElXMLDOMContainerNode {
   explicit TElXMLDOMElement(const TElXMLName* name, const std::u16string* namespaceURI)
       : TElXMLDOMContainerNode(ntElement), fName(name), fNamespaceURI(namespaceURI) {}
 
+  TElXMLNodeLink fFirstAttribute;
   const TElXMLName* fName;              // local name and prefix
   const std::u16string* fNamespaceURI;  // interned; never null
-  TElXMLDOMNode* fFirstAttribute = nullptr;
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
@@ -92,7 +92,7 @@ class TElXMLDOMAttr : public TElXMLDOMContainerNode {
   void SetNamespaceURI(const std::u16string& uri);
   bool IsNamespaceDeclaration() const { return fName->prefix == u"xmlns"; }
 
-  TElXMLDOMElement* OwnerElement() const { return static_cast<TElXMLDOMElement*>(fParentNode); }
+  TElXMLDOMElement* OwnerElement() const { return static_cast<TElXMLDOMElement*>(fParentNode.get()); }
   std::u16string Value() const { return NodeValue(); }
   // Replaces the children by one text node and marks the value as set by
   // program (Specified).

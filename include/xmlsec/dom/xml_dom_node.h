@@ -11,6 +11,7 @@
 namespace quelvo {
 
 class TElXMLDOMDocument;
+class TElXMLDOMNode;
 class TElXMLDOMElement;
 class TElXMLDOMAttr;
 class TElXMLDOMNodeList;
@@ -28,6 +29,32 @@ enum TElXMLNodeType : std::uint8_t {
   ntDocumentType = 10,
   ntDocumentFragment = 11,
   ntNotation = 12,
+};
+
+// A link held by a node: 32 bits (see TElXMLArenaRegion).
+using TElXMLNodeLink = TElXMLArenaRef<TElXMLDOMNode>;
+
+// The document a node's arena belongs to (the holder of the link).
+TElXMLDOMNode* OwnerDocumentNode(const void* inArena);
+
+// The parent link. The document itself lives outside the arena; a node
+// whose parent it is records that, and finds it through its arena block.
+class TElXMLParentLink {
+ public:
+  TElXMLParentLink() = default;
+  TElXMLParentLink(TElXMLDOMNode* parent)  // NOLINT: stands in for a pointer
+      : offset_(!parent || TElXMLArenaRegion::Contains(parent) ? TElXMLArenaRegion::OffsetOf(parent)
+                                                              : kOwnerDocument) {}
+
+  TElXMLDOMNode* get() const {
+    return offset_ == kOwnerDocument ? OwnerDocumentNode(this)
+                                     : static_cast<TElXMLDOMNode*>(TElXMLArenaRegion::AtOffset(offset_));
+  }
+  operator TElXMLDOMNode*() const { return get(); }  // NOLINT
+
+ private:
+  static constexpr std::uint32_t kOwnerDocument = 1;
+  std::uint32_t offset_ = 0;
 };
 
 // Nodes are made only by the document's factories and live in its arena
@@ -54,7 +81,7 @@ class TElXMLDOMNode {
   const std::u16string& Prefix() const;
   const std::u16string& NamespaceURI() const;
 
-  TElXMLDOMNode* ParentNode() const { return fNodeType == ntAttribute ? nullptr : fParentNode; }
+  TElXMLDOMNode* ParentNode() const { return fNodeType == ntAttribute ? nullptr : fParentNode.get(); }
   TElXMLDOMNode* FirstChild() const;
   TElXMLDOMNode* LastChild() const;
   TElXMLDOMNode* PreviousSibling() const;
@@ -114,11 +141,11 @@ class TElXMLDOMNode {
   bool IsContainer() const;
 
   // For an attribute: the element it belongs to.
-  TElXMLDOMNode* fParentNode = nullptr;
+  TElXMLParentLink fParentNode;
   // The first child's previous link points to the last child (and the first
-  // attribute's to the last attribute), so containers keep one pointer.
-  TElXMLDOMNode* fPreviousSibling = nullptr;
-  TElXMLDOMNode* fNextSibling = nullptr;
+  // attribute's to the last attribute), so containers keep one link.
+  TElXMLNodeLink fPreviousSibling;
+  TElXMLNodeLink fNextSibling;
   std::int32_t fRelativeIndex = 0;
   TElXMLNodeType fNodeType;
   std::uint8_t fFlags = 0;
@@ -145,7 +172,7 @@ class TElXMLDOMContainerNode : public TElXMLDOMNode {
   using TElXMLDOMNode::TElXMLDOMNode;
   ~TElXMLDOMContainerNode() = default;
 
-  TElXMLDOMNode* fFirstChild = nullptr;
+  TElXMLNodeLink fFirstChild;
 
   friend class TElXMLDOMNode;
   friend class TElXMLDOMLinks;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "xmlsec/dom/xml_arena_region.h"
 #include "xmlsec/dom/xml_name.h"
 #include "xmlsec/dom/xml_name_pool.h"
 
@@ -52,14 +53,13 @@ struct TElXMLTextEqual {
 };
 
 
-// Memory of one document. Nodes live in 1 MiB blocks aligned to their size,
+// Memory of one document. Nodes live in 1 MiB blocks aligned to their size
+// (taken from TElXMLArenaRegion, so nodes link to each other in 32 bits),
 // whose first word points back to the document, so a node finds its owner
-// without storing it. Blocks are mapped directly, so untouched pages cost
-// nothing; a few blocks of documents that are gone are kept for the next
-// documents. Nothing here is freed before the document.
+// without storing it. Nothing here is freed before the document.
 class TElXMLArena {
  public:
-  static constexpr std::size_t kBlockSize = 1024 * 1024;
+  static constexpr std::size_t kBlockSize = TElXMLArenaRegion::kBlockSize;
 
   explicit TElXMLArena(TElXMLDOMDocument* owner) : owner_(owner) {}
   ~TElXMLArena();
@@ -76,12 +76,14 @@ class TElXMLArena {
   }
 
   // Raw memory for a node (size below a block, alignment at most 16).
+  // Nodes are aligned at least to the unit of the links between them.
   void* Allocate(std::size_t size, std::size_t alignment);
   // Constructs a node in the arena. Node kinds that are not trivially
   // destructible get their destructor run when the arena goes.
   template <class T, class... Args>
   T* New(Args&&... args) {
-    T* object = new (Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    constexpr std::size_t alignment = alignof(T) > TElXMLArenaRegion::kUnit ? alignof(T) : TElXMLArenaRegion::kUnit;
+    T* object = new (Allocate(sizeof(T), alignment)) T(std::forward<Args>(args)...);
     if constexpr (!std::is_trivially_destructible_v<T>)
       destructors_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
     return object;

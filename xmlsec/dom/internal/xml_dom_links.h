@@ -13,18 +13,18 @@ namespace quelvo {
 
 class TElXMLDOMLinks {
  public:
-  static TElXMLDOMNode*& FirstChildSlot(TElXMLDOMNode* container) {
+  static TElXMLNodeLink& FirstChildSlot(TElXMLDOMNode* container) {
     return static_cast<TElXMLDOMContainerNode*>(container)->fFirstChild;
   }
-  static TElXMLDOMNode*& FirstAttributeSlot(TElXMLDOMElement* element) { return element->fFirstAttribute; }
+  static TElXMLNodeLink& FirstAttributeSlot(TElXMLDOMElement* element) { return element->fFirstAttribute; }
 
   // Links `child` (detached) into the list headed by `head`, before `before`
   // (null: at the end), under `parent`; keeps RelativeIndex in order.
-  static void Link(TElXMLDOMNode*& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
+  static void Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
                    TElXMLDOMNode* before);
-  static void Unlink(TElXMLDOMNode*& head, TElXMLDOMNode* child);
+  static void Unlink(TElXMLNodeLink& head, TElXMLDOMNode* child);
   // Detaches every node of the list in one pass.
-  static void Clear(TElXMLDOMNode*& head);
+  static void Clear(TElXMLNodeLink& head);
   // Appending at the end during parsing: no checks, constant time.
   static void AppendFast(TElXMLDOMNode* parent, TElXMLDOMNode* child) {
     Link(FirstChildSlot(parent), parent, child, nullptr);
