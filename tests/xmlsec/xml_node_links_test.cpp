@@ -39,6 +39,48 @@ TEST(XmlNodeLinks, TopLevelNodesFollowTheirTreeThroughASwap) {
   EXPECT_EQ(b->LastChild(), root);
 }
 
+// A live child list remembers where it was; every change of the child
+// order must be seen by the next lookup, and appending must not lose it.
+TEST(XmlNodeLinks, ALiveChildListFollowsEveryChangeOfOrder) {
+  auto doc = Load("<r><a/><b/><c/></r>");
+  TElXMLDOMElement* r = doc->DocumentElement();
+  TElXMLDOMNodeList list = r->ChildNodes();
+  auto names = [&] {
+    std::string out;
+    for (std::int32_t i = 0; TElXMLDOMNode* n = list.GetItem(i); ++i) {
+      EXPECT_EQ(n->RelativeIndex(), i);
+      out += Utf16ToUtf8(n->NodeName());
+    }
+    return out;
+  };
+  EXPECT_EQ(names(), "abc");
+  ASSERT_EQ(list.GetItem(2)->NodeName(), u"c");  // remembers c at 2
+  r->InsertBefore(doc->CreateElement(u"x"), r->FirstChild());
+  EXPECT_EQ(list.GetItem(2)->NodeName(), u"b");
+  EXPECT_EQ(names(), "xabc");
+  r->RemoveChild(r->FindNode(u"a"));
+  EXPECT_EQ(list.GetItem(2)->NodeName(), u"c");
+  r->AppendChild(doc->CreateElement(u"y"));
+  EXPECT_EQ(list.GetItem(3)->NodeName(), u"y");
+  EXPECT_EQ(names(), "xbcy");
+  r->FindNode(u"b")->AppendChild(r->RemoveChild(r->FindNode(u"c")));  // moved below a sibling
+  EXPECT_EQ(names(), "xby");
+
+  // Attributes keep their positions through the same changes.
+  r->SetAttribute(u"p", u"1");
+  r->SetAttribute(u"q", u"2");
+  r->SetAttribute(u"s", u"3");
+  r->RemoveAttribute(u"p");
+  TElXMLDOMAttr* n = doc->CreateAttribute(u"n");
+  r->SetAttributeNode(n);
+  int index = 0;
+  for (TElXMLDOMAttr* a = r->FirstAttribute(); a; a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
+    EXPECT_EQ(a->RelativeIndex(), index++);
+  EXPECT_EQ(r->Attributes().Length(), 3);
+  EXPECT_EQ(r->Attributes().GetItem(2), n);
+  EXPECT_EQ(r->RemoveAttributeNode(n)->RelativeIndex(), 0);
+}
+
 // Thousands of documents alive at once, each with blocks of its own, and a
 // large one whose links span many blocks; blocks handed back are reused.
 TEST(XmlNodeLinks, ManyLiveDocumentsAndLargeOnesKeepTheirLinks) {

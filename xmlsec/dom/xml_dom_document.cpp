@@ -28,6 +28,7 @@ void TElXMLDOMDocument::ReleaseLoadState() { fParser.reset(); }
 // empty document; the old tree's memory goes back at once rather than when
 // the document goes (a signer loads document after document into one).
 void TElXMLDOMDocument::StartEmpty() {
+  ++fChildOrderVersion;
   fFirstChild = nullptr;
   FXmlNS = nullptr;
   fArena.reset();
@@ -46,6 +47,8 @@ void TElXMLDOMDocument::Swap(TElXMLDOMDocument& other) {
   std::swap(FOriginalEncoding, other.FOriginalEncoding);
   std::swap(FStandAlone, other.FStandAlone);
   std::swap(fExpandedEntityCharacters, other.fExpandedEntityCharacters);
+  ++fChildOrderVersion;
+  ++other.fChildOrderVersion;
   // Nodes find their document, top-level nodes their parent too, through
   // their arena block.
   fArena->SetOwner(this);

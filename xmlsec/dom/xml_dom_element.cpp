@@ -121,7 +121,7 @@ void TElXMLDOMAttr::SetNamespaceURI(const std::u16string& uri) {
 void TElXMLDOMAttr::SetQuote(char16_t quote) {
   if (quote != u'"' && quote != u'\'')
     throw EXMLDOMIndexSize("TElXMLDOMCharacterData: invalid attribute quote");
-  fQuote = quote;
+  TElXMLDOMLinks::SetFlag(this, kApostrophe, quote == u'\'');
 }
 
 void TElXMLDOMAttr::SetSpecified(bool value) { TElXMLDOMLinks::SetFlag(this, kSpecified, value); }

@@ -2,6 +2,14 @@
 
 namespace quelvo {
 
+void TElXMLDOMLinks::Renumber(TElXMLDOMNode* node, std::int32_t index) {
+  for (TElXMLDOMNode* n = node; n; n = n->NextSibling()) static_cast<TElXMLDOMAttr*>(n)->fIndex = index++;
+}
+
+void TElXMLDOMLinks::SetIndex(TElXMLDOMNode* node, std::int32_t index) {
+  if (node->NodeType() == ntAttribute) static_cast<TElXMLDOMAttr*>(node)->fIndex = index;
+}
+
 void TElXMLDOMLinks::Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOMNode* child,
                          TElXMLDOMNode* before) {
   child->fParentNode = parent;
@@ -9,7 +17,7 @@ void TElXMLDOMLinks::Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOM
     head = child;
     child->fPreviousSibling = child;
     child->fNextSibling = nullptr;
-    child->fRelativeIndex = 0;
+    SetIndex(child, 0);
     return;
   }
   TElXMLDOMNode* last = head->fPreviousSibling;
@@ -18,9 +26,10 @@ void TElXMLDOMLinks::Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOM
     child->fPreviousSibling = last;
     child->fNextSibling = nullptr;
     head->fPreviousSibling = child;
-    child->fRelativeIndex = last->fRelativeIndex + 1;
+    if (child->fNodeType == ntAttribute) SetIndex(child, static_cast<TElXMLDOMAttr*>(last)->fIndex + 1);
     return;
   }
+  ++child->OwnerDocument()->fChildOrderVersion;
   child->fNextSibling = before;
   if (before == head) {
     child->fPreviousSibling = last;
@@ -30,11 +39,12 @@ void TElXMLDOMLinks::Link(TElXMLNodeLink& head, TElXMLDOMNode* parent, TElXMLDOM
     before->fPreviousSibling->fNextSibling = child;
   }
   before->fPreviousSibling = child;
-  std::int32_t index = child == head ? 0 : child->fPreviousSibling->fRelativeIndex + 1;
-  for (TElXMLDOMNode* n = child; n; n = n->fNextSibling) n->fRelativeIndex = index++;
+  if (child->fNodeType == ntAttribute)
+    Renumber(child, child == head ? 0 : static_cast<TElXMLDOMAttr*>(child->fPreviousSibling.get())->fIndex + 1);
 }
 
 void TElXMLDOMLinks::Unlink(TElXMLNodeLink& head, TElXMLDOMNode* child) {
+  ++child->OwnerDocument()->fChildOrderVersion;
   TElXMLDOMNode* next = child->fNextSibling;
   if (child == head) {
     head = next;
@@ -46,19 +56,19 @@ void TElXMLDOMLinks::Unlink(TElXMLNodeLink& head, TElXMLDOMNode* child) {
     else
       head->fPreviousSibling = child->fPreviousSibling;
   }
-  std::int32_t index = child->fRelativeIndex;
-  for (TElXMLDOMNode* n = next; n; n = n->fNextSibling) n->fRelativeIndex = index++;
+  if (child->fNodeType == ntAttribute) Renumber(next, static_cast<TElXMLDOMAttr*>(child)->fIndex);
   child->fParentNode = nullptr;
   child->fPreviousSibling = child->fNextSibling = nullptr;
-  child->fRelativeIndex = 0;
+  SetIndex(child, 0);
 }
 
 void TElXMLDOMLinks::Clear(TElXMLNodeLink& head) {
+  if (head) ++head->OwnerDocument()->fChildOrderVersion;
   for (TElXMLDOMNode* n = head; n;) {
     TElXMLDOMNode* next = n->fNextSibling;
     n->fParentNode = nullptr;
     n->fPreviousSibling = n->fNextSibling = nullptr;
-    n->fRelativeIndex = 0;
+    SetIndex(n, 0);
     n = next;
   }
   head = nullptr;

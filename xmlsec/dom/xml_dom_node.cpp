@@ -166,6 +166,15 @@ TElXMLDOMNode* TElXMLDOMNode::PreviousSibling() const {
   return head == this ? nullptr : fPreviousSibling;
 }
 
+std::int32_t TElXMLDOMNode::RelativeIndex() const {
+  if (fNodeType == ntAttribute) return static_cast<const TElXMLDOMAttr*>(this)->fIndex;
+  const TElXMLDOMNode* parent = fParentNode.get();
+  std::int32_t index = 0;
+  if (parent)
+    for (const TElXMLDOMNode* n = parent->FirstChild(); n != this; n = n->fNextSibling) ++index;
+  return index;
+}
+
 TElXMLDOMDocument* TElXMLDOMNode::OwnerDocument() const {
   if (fNodeType == ntDocument) return static_cast<TElXMLDOMDocument*>(const_cast<TElXMLDOMNode*>(this));
   return TElXMLArena::OwnerOf(this);
@@ -326,13 +335,21 @@ TElXMLDOMNode* TElXMLDOMNodeList::GetItem(std::int32_t index) const {
   if (!node_ || index < 0) return nullptr;
   TElXMLDOMNode* c = node_->FirstChild();
   if (local_name_ == u"*" && namespace_uri_ == u"*") {
-    // Unfiltered: positions are the children's RelativeIndex, so a remembered
-    // child that is still here lets an in-order walk stay linear.
-    if (cached_node_ && cached_node_->ParentNode() == node_ && cached_node_->RelativeIndex() <= index)
+    // Unfiltered: a remembered position still holds while the document's
+    // child order has not changed, so an in-order walk stays linear.
+    const std::uint32_t version = node_->OwnerDocument()->ChildOrderVersion();
+    std::int32_t i = 0;
+    if (cached_node_ && cached_version_ == version && cached_index_ <= index) {
       c = cached_node_;
-    while (c && c->RelativeIndex() < index) c = c->NextSibling();
-    cached_node_ = c;
-    return c && c->RelativeIndex() == index ? c : nullptr;
+      i = cached_index_;
+    }
+    for (; c && i < index; ++i) c = c->NextSibling();
+    if (c) {
+      cached_node_ = c;
+      cached_index_ = i;
+      cached_version_ = version;
+    }
+    return c;
   }
   std::int32_t i = 0;
   for (; c; c = c->NextSibling()) {

@@ -506,7 +506,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   SkipBlanks();
   if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail(TElXMLParseError::kAttributeQuote);
   const char16_t quote = Current();
-  attr->fQuote = quote;
+  TElXMLDOMLinks::SetFlag(attr, TElXMLDOMAttr::kApostrophe, quote == u'\'');
   in.Advance();
   for (;;) {
     std::u16string_view run = ScanRun([quote](char16_t c) { return c == quote || c == u'&' || c == u'<'; });
@@ -539,7 +539,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
 
   // An attribute name may stand once in a start tag.
   TElXMLDOMAttr* last = element->LastAttribute();
-  std::size_t count = last ? static_cast<std::size_t>(last->fRelativeIndex) + 1 : 0;
+  std::size_t count = last ? static_cast<std::size_t>(last->fIndex) + 1 : 0;
   bool seen = true;
   if (count >= kLinearAttributeCheck) {
     if (attribute_names_.Empty())

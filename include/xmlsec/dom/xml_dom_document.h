@@ -83,6 +83,10 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   // Exchanges the whole content (nodes, their memory, declaration values)
   // with `other`; nothing is copied.
   void Swap(TElXMLDOMDocument& other);
+  // Changes whenever a child is inserted before another or removed, or the
+  // tree is replaced, anywhere in the document; appending leaves it. Views
+  // that remember positions check it.
+  std::uint32_t ChildOrderVersion() const { return fChildOrderVersion; }
 
   // Declaration values: the declared version ("1.0" in a new document, empty
   // when the input had no declaration), the encoding name exactly as
@@ -99,8 +103,10 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   TElXMLDOMAttr* FXmlNS = nullptr;
   std::unique_ptr<TElXMLParser> fParser;  // only while loading, or after a failed load
   std::size_t fExpandedEntityCharacters = 0;
+  std::uint32_t fChildOrderVersion = 0;
 
   friend class TElXMLParser;
+  friend class TElXMLDOMLinks;
 };
 
 }  // namespace quelvo

@@ -99,7 +99,7 @@ class TElXMLDOMAttr : public TElXMLDOMContainerNode {
   void SetValue(const std::u16string& value) { SetNodeValue(value); }
 
   // The quote the value was written with: apostrophe or double quote.
-  char16_t Quote() const { return fQuote; }
+  char16_t Quote() const { return fFlags & kApostrophe ? u'\'' : u'"'; }
   // EXMLDOMIndexSize "TElXMLDOMCharacterData: invalid attribute quote".
   void SetQuote(char16_t quote);
   // True once the value was set by program, false as read from input.
@@ -110,6 +110,7 @@ class TElXMLDOMAttr : public TElXMLDOMContainerNode {
   explicit TElXMLDOMAttr(const TElXMLName* name, const std::u16string* namespaceURI)
       : TElXMLDOMContainerNode(ntAttribute), fName(name), fNamespaceURI(namespaceURI) {}
 
+  std::int32_t fIndex = 0;  // position in the element's attribute list
   const TElXMLName* fName;
   const std::u16string* fNamespaceURI;
 

@@ -63,7 +63,8 @@ class TElXMLParentLink {
 //
 // Links: siblings form a doubly linked list under the parent. An attribute
 // has no parent node; its siblings are the other attributes of its element
-// in list order, and its RelativeIndex is its position in that list.
+// in list order. RelativeIndex is the position in the list: kept by an
+// attribute, counted for the other nodes.
 class TElXMLDOMNode {
  public:
   TElXMLDOMNode(const TElXMLDOMNode&) = delete;
@@ -88,7 +89,7 @@ class TElXMLDOMNode {
   TElXMLDOMNode* NextSibling() const { return fNextSibling; }
   // The document the node belongs to; a document is its own owner.
   TElXMLDOMDocument* OwnerDocument() const;
-  std::int32_t RelativeIndex() const { return fRelativeIndex; }
+  std::int32_t RelativeIndex() const;
   TElXMLDOMNodeList ChildNodes() const;
   bool HasChildNodes() const { return FirstChild() != nullptr; }
   bool Loaded() const { return true; }
@@ -137,6 +138,7 @@ class TElXMLDOMNode {
   static constexpr std::uint8_t kDisablePrefixUpdate = 1;  // element
   static constexpr std::uint8_t kExclCanon = 2;            // element
   static constexpr std::uint8_t kSpecified = 1;            // attribute
+  static constexpr std::uint8_t kApostrophe = 2;           // attribute: its quote
 
   bool IsContainer() const;
 
@@ -146,10 +148,8 @@ class TElXMLDOMNode {
   // attribute's to the last attribute), so containers keep one link.
   TElXMLNodeLink fPreviousSibling;
   TElXMLNodeLink fNextSibling;
-  std::int32_t fRelativeIndex = 0;
   TElXMLNodeType fNodeType;
   std::uint8_t fFlags = 0;
-  char16_t fQuote = u'"';  // attributes only
 
   friend class TElXMLDOMTree;
   friend class TElXMLDOMLinks;
@@ -198,8 +198,12 @@ class TElXMLDOMNodeList {
   const TElXMLDOMNode* node_;
   std::u16string local_name_;
   std::u16string namespace_uri_;
-  // Remembers the last hit so that walking the list in order stays linear.
+  // Remembers the last hit and its position, so that walking the list in
+  // order stays linear, for as long as no child is inserted before another
+  // or removed (see TElXMLDOMDocument::ChildOrderVersion).
   mutable TElXMLDOMNode* cached_node_ = nullptr;
+  mutable std::int32_t cached_index_ = 0;
+  mutable std::uint32_t cached_version_ = 0;
 };
 
 // The ordered attribute list of an element, as a view. Cheap to copy.

@@ -46,6 +46,12 @@ class TElXMLDOMLinks {
   static void SetUri(TElXMLDOMAttr* a, const std::u16string* uri) { a->fNamespaceURI = uri; }
   static const std::u16string* Uri(const TElXMLDOMElement* e) { return e->fNamespaceURI; }
   static const std::u16string* Uri(const TElXMLDOMAttr* a) { return a->fNamespaceURI; }
+
+ private:
+  // Attributes keep their position in their element's list: from `node` on,
+  // the positions count up from `index`.
+  static void Renumber(TElXMLDOMNode* node, std::int32_t index);
+  static void SetIndex(TElXMLDOMNode* node, std::int32_t index);
 };
 
 }  // namespace quelvo
