@@ -1,6 +1,7 @@
 #include "platform/stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,21 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count) {
 }
 
 std::string TStream::ReadAll() {
+  // Read straight into a buffer of the known size: growing by doubling
+  // would copy a large document several times and touch every page twice.
   std::string out;
+  const std::int64_t expected = BytesLeft();
+  if (expected > 0) {
+    out.resize(static_cast<std::size_t>(expected));
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+      std::size_t n = Read(out.data() + filled, out.size() - filled);
+      if (n == 0) break;
+      filled += n;
+    }
+    out.resize(filled);
+    if (filled < static_cast<std::size_t>(expected)) return out;
+  }
   char block[65536];
   for (;;) {
     std::size_t n = Read(block, sizeof block);
@@ -153,6 +168,13 @@ std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+std::int64_t THandleStream::BytesLeft() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+  return here < 0 || here > status.st_size ? -1 : status.st_size - here;
 }
 
 std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {

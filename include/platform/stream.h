@@ -31,6 +31,9 @@ class TStream {
   void WriteBytes(std::string_view bytes) { WriteBuffer(bytes.data(), bytes.size()); }
   // Everything from the current position to the end.
   std::string ReadAll();
+  // How many bytes reading to the end would give, when the stream knows
+  // without reading (a file, memory); -1 otherwise. A hint: the end may move.
+  virtual std::int64_t BytesLeft() { return -1; }
   // Copies `count` bytes (0: everything to the end) from `source`; returns the count copied.
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
@@ -43,6 +46,7 @@ class TMemoryStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t BytesLeft() override { return position_ < data_.size() ? static_cast<std::int64_t>(data_.size() - position_) : 0; }
 
   const std::string& Data() const { return data_; }
   std::string& Data() { return data_; }
@@ -65,6 +69,7 @@ class TBytesViewStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void*, std::size_t) override { return 0; }
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t BytesLeft() override { return position_ < bytes_.size() ? static_cast<std::int64_t>(bytes_.size() - position_) : 0; }
 
  private:
   std::string_view bytes_;
@@ -82,6 +87,8 @@ class THandleStream : public TStream {
   // Writes until done or the descriptor refuses; returns the count written.
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  // What is left of a regular file; -1 for pipes, sockets and terminals.
+  std::int64_t BytesLeft() override;
 
  protected:
   int fd_;
