@@ -76,7 +76,7 @@ TEST(XmlLongLists, NamespaceScopeHidesAndUncoversBindingsAcrossGrowth) {
   for (int i = 0; i < 2 * kCount; ++i) prefixes.push_back(u"p" + Utf8ToUtf16(std::to_string(i)));
   TElXMLNamespaceScope scope;
   scope.OpenFrame();
-  for (int i = 0; i < kCount; ++i) scope.Bind(prefixes[i], u"urn:" + Utf8ToUtf16(std::to_string(i % 3)), i);
+  for (int i = 0; i < kCount; ++i) scope.BindCopy(prefixes[i], u"urn:" + Utf8ToUtf16(std::to_string(i % 3)), i);
   scope.OpenFrame();
   // Hides every second prefix, and adds as many new ones (the table grows).
   for (int i = 0; i < kCount; i += 2) scope.Bind(prefixes[i], u"urn:x", i);

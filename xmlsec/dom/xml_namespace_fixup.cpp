@@ -73,8 +73,10 @@ void TElXMLNamespaceFixup::BindDeclarations(const TElXMLDOMElement* element) {
   for (const TElXMLDOMAttr* a = element->FirstAttribute(); a; a = Next(a)) {
     order = a->RelativeIndex() + 1;
     if (!a->IsNamespaceDeclaration()) continue;
-    const std::u16string* value = NewValueOf(a);
-    scope_.Bind(a->Name().local, value ? *value : a->NodeValue(), a->RelativeIndex());
+    if (const std::u16string* value = NewValueOf(a))
+      scope_.Bind(a->Name().local, *value, a->RelativeIndex());
+    else
+      scope_.BindDeclaration(a, a->RelativeIndex());
   }
   if (const std::vector<Added>* added = AddedTo(element))
     for (const Added& declaration : *added) scope_.Bind(declaration.name->local, *declaration.value, order++);

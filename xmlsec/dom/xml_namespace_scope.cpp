@@ -1,71 +1,42 @@
 #include "xmlsec/dom/xml_namespace_scope.h"
 
-#include <functional>
-
-#include "xmlsec/dom/internal/open_addressing.h"
+#include "xmlsec/dom/xml_dom_character_data.h"
 #include "xmlsec/dom/xml_dom_element.h"
 
 namespace quelvo {
-namespace {
-
-std::uint32_t HashOf(std::u16string_view prefix) {
-  return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(prefix));
-}
-
-bool IsFree(std::uint32_t slot) { return slot == 0; }
-
-}  // namespace
 
 void TElXMLNamespaceScope::CloseFrame() {
-  std::size_t mark = frames_.back();
+  const Frame frame = frames_.back();
   frames_.pop_back();
-  while (bindings_.size() > mark) {
-    const Entry& entry = bindings_.back();
-    prefixes_[entry.prefix].top = entry.shadowed;
-    bindings_.pop_back();
+  bindings_.PopTo(frame.bindings);
+  while (copies_.size() > frame.copies) copies_.pop_back();
+}
+
+void TElXMLNamespaceScope::Bind(std::u16string_view prefix, std::u16string_view uri, std::int32_t order) {
+  bindings_.Bind(prefix, {uri, Depth(), order});
+}
+
+void TElXMLNamespaceScope::BindCopy(std::u16string_view prefix, std::u16string uri, std::int32_t order) {
+  Bind(prefix, copies_.emplace_back(std::move(uri)), order);
+}
+
+std::u16string_view TElXMLNamespaceScope::BindDeclaration(const TElXMLDOMAttr* declaration, std::int32_t order) {
+  const std::u16string_view prefix = declaration->Name().local;
+  // A value read as one text is bound as it is stored; one made of several
+  // pieces (an entity reference among them) is put together once.
+  const TElXMLDOMNode* first = declaration->FirstChild();
+  if (!first || (!first->NextSibling() && first->NodeType() == ntText)) {
+    const std::u16string_view uri = first ? first->As<TElXMLDOMCharacterData>()->DataView() : std::u16string_view();
+    Bind(prefix, uri, order);
+    return uri;
   }
-}
-
-void TElXMLNamespaceScope::Bind(std::u16string_view prefix, std::u16string uri, std::int32_t order) {
-  const std::uint32_t index = PrefixIndex(prefix);
-  Prefix& record = prefixes_[index];
-  bindings_.push_back({{std::move(uri), Depth(), order}, index, record.top});
-  record.top = static_cast<std::int32_t>(bindings_.size() - 1);
-}
-
-const TElXMLNamespaceScope::Prefix* TElXMLNamespaceScope::Find(std::u16string_view prefix) const {
-  if (slots_.empty()) return nullptr;
-  const std::uint32_t slot = slots_[SlotOf(prefix, HashOf(prefix))];
-  return slot == kFree ? nullptr : &prefixes_[slot - 1];
-}
-
-std::size_t TElXMLNamespaceScope::SlotOf(std::u16string_view prefix, std::uint32_t hash) const {
-  return open_addressing::Probe(slots_, hash, IsFree, [&](std::uint32_t kept) {
-    return prefixes_[kept - 1].hash == hash && prefixes_[kept - 1].text == prefix;
-  });
-}
-
-std::uint32_t TElXMLNamespaceScope::PrefixIndex(std::u16string_view prefix) {
-  if (open_addressing::MustGrow(slots_, prefixes_.size()))
-    open_addressing::Grow(slots_, 16, IsFree, [this](std::uint32_t kept) { return prefixes_[kept - 1].hash; });
-  const std::uint32_t hash = HashOf(prefix);
-  std::uint32_t& slot = slots_[SlotOf(prefix, hash)];
-  if (slot == kFree) {
-    prefixes_.push_back({prefix, hash});
-    slot = static_cast<std::uint32_t>(prefixes_.size());
-  }
-  return slot - 1;
-}
-
-const TElXMLNamespaceScope::Binding* TElXMLNamespaceScope::Nearest(std::u16string_view prefix) const {
-  const Prefix* record = Find(prefix);
-  return record && record->top != kNone ? &bindings_[record->top].binding : nullptr;
+  BindCopy(prefix, declaration->NodeValue(), order);
+  return copies_.back();
 }
 
 const TElXMLNamespaceScope::Binding* TElXMLNamespaceScope::Outer(std::u16string_view prefix) const {
-  const Prefix* record = Find(prefix);
-  for (std::int32_t b = record ? record->top : kNone; b != kNone; b = bindings_[b].shadowed)
-    if (bindings_[b].binding.depth < Depth()) return &bindings_[b].binding;
+  for (std::int32_t b = bindings_.Top(prefix); b != bindings_.kNone; b = bindings_.At(b).shadowed)
+    if (bindings_.At(b).value.depth < Depth()) return &bindings_.At(b).value;
   return nullptr;
 }
 
@@ -77,15 +48,19 @@ std::u16string_view TElXMLNamespaceScope::Bound(std::u16string_view prefix) cons
 // Bindings are made frame after frame, so the nearest come last: the scan
 // stops at the first frame above the nearest one that binds `uri`.
 const std::u16string_view* TElXMLNamespaceScope::PrefixFor(std::u16string_view uri) const {
-  const Entry* best = nullptr;
-  for (std::size_t i = bindings_.size(); i > 0; --i) {
-    const Entry& entry = bindings_[i - 1];
-    if (best && entry.binding.depth < best->binding.depth) break;
-    const Prefix& prefix = prefixes_[entry.prefix];
-    if (prefix.text.empty() || prefix.top != static_cast<std::int32_t>(i - 1) || entry.binding.uri != uri) continue;
-    if (!best || entry.binding.order < best->binding.order) best = &entry;
+  const Binding* best = nullptr;
+  const std::u16string_view* bestPrefix = nullptr;
+  for (std::size_t i = bindings_.Size(); i > 0; --i) {
+    const auto& entry = bindings_.At(i - 1);
+    if (best && entry.value.depth < best->depth) break;
+    const std::u16string_view& prefix = bindings_.PrefixText(entry);
+    if (prefix.empty() || !bindings_.InForce(i - 1) || entry.value.uri != uri) continue;
+    if (!best || entry.value.order < best->order) {
+      best = &entry.value;
+      bestPrefix = &prefix;
+    }
   }
-  return best ? &prefixes_[best->prefix].text : nullptr;
+  return bestPrefix;
 }
 
 }  // namespace quelvo

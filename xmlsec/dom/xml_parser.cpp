@@ -435,7 +435,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
     if (c == u'>') {
       if (stack_.size() >= kMaxNestingDepth) Fail(TElXMLParseError::kNestedTooDeeply);
       in.Advance();
-      stack_.push_back({element, scope_undo_.size()});
+      stack_.push_back({element, namespaces_.Size()});
       FinishStartTag(element);
       if (recording) {
         (*spans_)[spans_->size() - 1].contentBegin = SourceIndex();
@@ -445,7 +445,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
     }
     if (c == u'/' && in.Ensure(2) && in.Data()[in.Cur() + 1] == u'>') {
       in.Advance(2);
-      std::size_t mark = scope_undo_.size();
+      std::size_t mark = namespaces_.Size();
       FinishStartTag(element);
       PopDeclarations(mark);
       if (recording) CloseSpan(spans_->size() - 1);
@@ -475,8 +475,7 @@ void TElXMLParser::FinishStartTag(TElXMLDOMElement* element) {
 void TElXMLParser::CheckPrefixesBound(TElXMLDOMElement* element) {
   auto bound = [this](const std::u16string& prefix) {
     if (prefix.empty() || prefix == u"xml" || prefix == u"xmlns") return true;
-    auto it = prefixed_uris_.find(prefix);
-    return it != prefixed_uris_.end();
+    return namespaces_.Top(prefix) != namespaces_.kNone;
   };
   if (!bound(element->fName->prefix)) Fail(TElXMLParseError::kUndeclaredPrefix, element->fName->prefix);
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
@@ -652,7 +651,7 @@ bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
 // XML has it, so markup declared in an entity stays markup.
 void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view name) {
   const std::u16string* text = doctype_->FindInternalEntity(name);
-  stack_.push_back({parent, scope_undo_.size(), true});
+  stack_.push_back({parent, namespaces_.Size(), true});
   suspended_.push_back(std::move(in_));
   in_ = std::make_unique<TElXMLInput>(*text);
 }
@@ -722,37 +721,12 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
 void TElXMLParser::PushDeclarations(TElXMLDOMElement* element) {
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
     auto* attr = static_cast<TElXMLDOMAttr*>(a);
-    if (attr->fName->prefix != u"xmlns") continue;
-    const std::u16string* uri = arena_.Uri(attr->NodeValue());
-    const std::u16string& prefix = attr->fName->local;
-    if (prefix.empty())
-      default_uris_.push_back(uri);
-    else
-      prefixed_uris_[prefix].push_back(uri);
-    scope_undo_.push_back(prefix);
+    if (attr->fName->prefix == u"xmlns") namespaces_.Bind(attr->fName->local, arena_.Uri(attr->NodeValue()));
   }
 }
 
-void TElXMLParser::PopDeclarations(std::size_t mark) {
-  while (scope_undo_.size() > mark) {
-    std::u16string_view prefix = scope_undo_.back();
-    scope_undo_.pop_back();
-    if (prefix.empty()) {
-      default_uris_.pop_back();
-    } else {
-      auto it = prefixed_uris_.find(prefix);
-      it->second.pop_back();
-      if (it->second.empty()) prefixed_uris_.erase(it);
-    }
-  }
-}
-
-const std::u16string* TElXMLParser::Bound(const std::u16string& prefix) const {
-  if (prefix.empty()) return default_uris_.empty() ? empty_uri_ : default_uris_.back();
-  if (!prefixed_uris_.empty()) {
-    auto it = prefixed_uris_.find(prefix);
-    if (it != prefixed_uris_.end()) return it->second.back();
-  }
+const std::u16string* TElXMLParser::Bound(std::u16string_view prefix) const {
+  if (const std::u16string* const* uri = namespaces_.Nearest(prefix)) return *uri;
   return prefix == u"xml" ? xml_uri_ : empty_uri_;
 }
 

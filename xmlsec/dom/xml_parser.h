@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "xmlsec/dom/internal/prefix_bindings.h"
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_input.h"
 #include "xmlsec/dom/xml_name_chars.h"
@@ -118,8 +118,8 @@ class TElXMLParser {
 
   // Namespace scope of the open elements.
   void PushDeclarations(TElXMLDOMElement* element);
-  void PopDeclarations(std::size_t mark);
-  const std::u16string* Bound(const std::u16string& prefix) const;
+  void PopDeclarations(std::size_t mark) { namespaces_.PopTo(mark); }
+  const std::u16string* Bound(std::u16string_view prefix) const;
 
   TElXMLDOMDocument& doc_;
   std::unique_ptr<TStream> text_stream_;  // text parsing: the text's UTF-16 bytes
@@ -137,9 +137,7 @@ class TElXMLParser {
 
   const std::u16string* empty_uri_;
   const std::u16string* xml_uri_;
-  std::vector<const std::u16string*> default_uris_;
-  std::unordered_map<std::u16string_view, std::vector<const std::u16string*>> prefixed_uris_;
-  std::vector<std::u16string_view> scope_undo_;  // prefixes pushed; a null data() marks the default
+  TElXMLPrefixBindings<const std::u16string*> namespaces_;  // "" for the default namespace
   TElXMLNameSet attribute_names_;  // duplicate check for long lists
 
   const TElXMLDOMDocumentType* doctype_ = nullptr;

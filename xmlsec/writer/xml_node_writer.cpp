@@ -1,6 +1,7 @@
 #include "xmlsec/writer/xml_node_writer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 #include "platform/ascii.h"
@@ -184,7 +185,7 @@ void TElXMLNodeWriter::WriteTree(const TElXMLDOMNode* root) {
     // The exclusive form looks declarations up in the tree, the subtree's
     // ancestors included.
     output_.OpenFrame();
-    for (const auto& [prefix, value] : inheritedDeclarations_) output_.Bind(Intern(prefix), value, 0);
+    for (const auto& [prefix, value] : inheritedDeclarations_) output_.Bind(prefix, value, 0);
   }
   auto firstWritten = [this](const TElXMLDOMNode* node) {
     while (node && node == excluded_) node = node->NextSibling();
@@ -297,7 +298,8 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
   text.push_back(u'<');
   text.append(fixup_.NameOf(element).qualified);
   const TElXMLEscapeMode mode{true, true};
-  for (const Entry& entry : entries_) {
+  for (std::uint32_t index : order_) {
+    const Entry& entry = entries_[index];
     text.push_back(u' ');
     text.append(entry.name);
     text.append(u"=\"");
@@ -311,7 +313,13 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
 // Declarations first, by prefix, then attributes by namespace URI and local
 // name; entries that compare equal keep their order.
 void TElXMLNodeWriter::SortEntries() {
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+  order_.resize(entries_.size());
+  std::iota(order_.begin(), order_.end(), 0u);
+  // The entries stay where they are: moving indices costs less than moving
+  // entries on long lists.
+  std::stable_sort(order_.begin(), order_.end(), [this](std::uint32_t left, std::uint32_t right) {
+    const Entry& a = entries_[left];
+    const Entry& b = entries_[right];
     if (a.declaration != b.declaration) return a.declaration;
     if (a.declaration) return a.local < b.local;
     if (a.uri != b.uri) return a.uri < b.uri;
@@ -390,11 +398,12 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     const TElXMLNamespaceScope::Binding* nearest = output_.Outer(prefix);
     return nearest ? nearest->uri == value : value.empty();
   };
-  auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string value) {
-    bool drop = superfluous(name.local, value);
-    const std::u16string* text = attr ? nullptr : Keep(value);
-    output_.Bind(name.local, std::move(value), 0);
-    if (!drop) addEntry(attr, name, kXmlnsNamespaceURI, true, text);
+  // `attr` is a declaration of the tree, written as it stands; a made one
+  // has its kept `value`.
+  auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, const std::u16string* value) {
+    std::u16string_view bound = value ? std::u16string_view(*value) : output_.BindDeclaration(attr, 0);
+    if (value) output_.Bind(name.local, bound, 0);
+    if (!superfluous(name.local, bound)) addEntry(attr, name, kXmlnsNamespaceURI, true, value);
   };
   const std::vector<TElXMLNamespaceFixup::Added>* added = fixup_.AddedTo(element);
 
@@ -405,17 +414,16 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     if (!attr->IsNamespaceDeclaration()) {
       addEntry(attr, name, fixup_.UriOf(attr), false, nullptr);
     } else if (exclusive_) {
-      output_.Bind(name.local, newValue ? *newValue : attr->NodeValue(), 0);
-    } else if (newValue) {
-      addDeclaration(nullptr, name, *newValue);
+      if (newValue) output_.Bind(name.local, *newValue, 0);
+      else output_.BindDeclaration(attr, 0);
     } else {
-      addDeclaration(attr, name, attr->NodeValue());
+      addDeclaration(attr, name, newValue);
     }
   }
   if (added) {
     for (const TElXMLNamespaceFixup::Added& declaration : *added) {
       if (exclusive_) output_.Bind(declaration.name->local, *declaration.value, 0);
-      else addDeclaration(nullptr, *declaration.name, *declaration.value);
+      else addDeclaration(nullptr, *declaration.name, declaration.value);
     }
   }
   if (top && !exclusive_ && !inheritedDeclarations_.empty()) {
@@ -429,7 +437,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     for (const auto& [prefix, value] : inheritedDeclarations_) {
       if (own.count(u"xmlns:" + prefix)) continue;
       bool drop = superfluous(prefix, value);
-      output_.Bind(Intern(prefix), value, 0);
+      output_.Bind(prefix, value, 0);
       if (drop) continue;
       Entry entry;
       entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix) : std::u16string_view(*Keep(u"xmlns:" + prefix));
@@ -492,14 +500,30 @@ void TElXMLNodeWriter::CollectInherited() {
   }
 }
 
+namespace {
+
+// Prefix lists up to this long are searched in place.
+constexpr std::size_t kLinearPrefixCheck = 16;
+
+}  // namespace
+
 // Exclusive form: declare the prefixes the element visibly uses (its own
 // and its attributes') and those of the PrefixList, where the nearest
 // output ancestor did not already render the same binding.
 void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* element) {
   std::vector<std::u16string_view> prefixes;
-  auto want = [&prefixes](std::u16string_view prefix) {
+  // A long attribute list may use as many prefixes: past a few, a set
+  // keeps the check linear.
+  std::unordered_set<std::u16string_view> seen;
+  auto want = [&prefixes, &seen](std::u16string_view prefix) {
     if (prefix == kXmlPrefix || prefix == kXmlnsPrefix) return;
-    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end()) prefixes.push_back(prefix);
+    if (prefixes.size() < kLinearPrefixCheck) {
+      if (std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end()) return;
+    } else {
+      if (seen.empty()) seen.insert(prefixes.begin(), prefixes.end());
+      if (!seen.insert(prefix).second) return;
+    }
+    prefixes.push_back(prefix);
   };
   want(fixup_.NameOf(element).prefix);
   std::size_t count = entries_.size();
@@ -509,7 +533,7 @@ void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* elem
 
   for (std::u16string_view prefix : prefixes) {
     const TElXMLNamespaceScope::Binding* bound = output_.Nearest(prefix);
-    std::u16string value = bound ? bound->uri : std::u16string();
+    std::u16string_view value = bound ? bound->uri : std::u16string_view();
     if (!prefix.empty() && value.empty()) continue;  // not bound here
     const TElXMLNamespaceScope::Binding* shown = rendered_.Outer(prefix);
     bool render = value.empty() ? shown && !shown->uri.empty() : !shown || shown->uri != value;
@@ -517,7 +541,7 @@ void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* elem
   }
 }
 
-void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value) {
+void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, std::u16string_view value) {
   rendered_.Bind(Intern(prefix), value, 0);
   Entry entry;
   entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix)
@@ -525,7 +549,7 @@ void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, const std
   entry.prefix = kXmlnsPrefix;
   entry.local = prefix;
   entry.declaration = true;
-  entry.text = Keep(value);
+  entry.text = Keep(std::u16string(value));
   entries_.push_back(entry);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -123,17 +124,18 @@ class TElXMLNodeWriter {
   void Leaf(const TElXMLDOMNode* node);
 
   void OpenPlain(const TElXMLDOMElement* element, bool empty);
-  // Puts entries_ in canonical order.
+  // Puts order_ in the canonical order of entries_.
   void SortEntries();
   void CollectCanonical(const TElXMLDOMElement* element);
   void CollectDefaults(const TElXMLDOMElement* element);
   void CollectInherited();
   void CollectExclusiveDeclarations(const TElXMLDOMElement* element);
-  void AddDeclarationEntry(std::u16string_view prefix, const std::u16string& value);
+  // `value` stays valid while the element's frame is open.
+  void AddDeclarationEntry(std::u16string_view prefix, std::u16string_view value);
   const std::u16string* Keep(std::u16string text);
   // A prefix kept for as long as the writer (scopes hold it). Names of the
-  // tree and of the fix-up live as long as the writer and are bound as they
-  // are.
+  // tree and of the fix-up, and the inherited prefixes, live as long as the
+  // writer and are bound as they are.
   std::u16string_view Intern(std::u16string_view prefix);
 
   void WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode);
@@ -164,6 +166,7 @@ class TElXMLNodeWriter {
   std::unordered_set<std::u16string> prefixes_;
 
   std::vector<Entry> entries_;
+  std::vector<std::uint32_t> order_;  // of entries_, as written
   std::deque<std::u16string> kept_;  // texts of made entries, per element
 };
 
