@@ -1,6 +1,7 @@
 // Elements with very long attribute and declaration lists: the canonical
-// order, the namespace scope over many prefixes, and the prefix a moved
-// element takes among many declarations of its namespace.
+// order, the exclusive form's declarations, the namespace scope over many
+// prefixes, and the prefix a moved element takes among many declarations
+// of its namespace; and a declaration value made of several pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +21,9 @@ namespace {
 using testing::Load;
 
 // The canonical bytes, after the byte order mark the stream writer puts first.
-std::string Canonical(TElXMLDOMDocument& document) {
+std::string Canonical(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method = xcmCanon) {
   TMemoryStream out;
-  document.SaveToStream(out, xcmCanon, u"");
+  document.SaveToStream(out, method, u"");
   std::string bytes = out.TakeData();
   return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
 }
@@ -66,6 +67,46 @@ TEST(XmlLongLists, CanonicalOrderOfThousandsOfAttributesAndDeclarations) {
 
   auto document = Load(input);
   EXPECT_EQ(Canonical(*document), expected);
+}
+
+// The exclusive form declares on an element every prefix its attributes
+// use, however many, once each and in order, and none it only declares.
+TEST(XmlLongLists, ExclusiveFormDeclaresThousandsOfVisiblyUsedPrefixes) {
+  constexpr int kCount = 3000;
+  std::string input = "<r xmlns:unused='urn:u'";
+  std::string used = "<c";
+  std::vector<std::string> prefixes;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string p = "p" + std::to_string(i);
+    input += " xmlns:" + p + "='urn:" + std::to_string(i % 5) + "'";
+    used += " " + p + ":a" + std::to_string(i) + "='1' " + p + ":b" + std::to_string(i) + "='2'";  // each prefix twice
+    prefixes.push_back(p);
+  }
+  input += ">" + used + "/></r>";
+  std::sort(prefixes.begin(), prefixes.end());
+  std::vector<std::tuple<std::string, std::string, std::string>> attributes;  // URI, local, written
+  for (int i = 0; i < kCount; ++i) {
+    const std::string p = "p" + std::to_string(i), uri = "urn:" + std::to_string(i % 5);
+    attributes.emplace_back(uri, "a" + std::to_string(i), " " + p + ":a" + std::to_string(i) + "=\"1\"");
+    attributes.emplace_back(uri, "b" + std::to_string(i), " " + p + ":b" + std::to_string(i) + "=\"2\"");
+  }
+  std::sort(attributes.begin(), attributes.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+  });
+  std::string expected = "<r><c";
+  for (const std::string& p : prefixes) expected += " xmlns:" + p + "=\"urn:" + std::to_string(std::stoi(p.substr(1)) % 5) + "\"";
+  for (const auto& attribute : attributes) expected += std::get<2>(attribute);
+  expected += "></c></r>";
+
+  auto document = Load(input);
+  EXPECT_EQ(Canonical(*document, xcmExclCanon), expected);
+}
+
+// A declaration whose value holds an entity reference is bound as the text
+// it stands for: a child declaring the same is superfluous.
+TEST(XmlLongLists, DeclarationValueMadeOfSeveralPiecesBindsItsText) {
+  auto document = Load("<!DOCTYPE r [<!ENTITY e 'x'>]><r xmlns:p='urn:&e;'><p:c xmlns:p='urn:x'/></r>");
+  EXPECT_EQ(Canonical(*document), "<r xmlns:p=\"urn:x\"><p:c></p:c></r>");
 }
 
 // The scope over more prefixes than its table first holds, with bindings
