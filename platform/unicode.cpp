@@ -6,10 +6,18 @@ namespace quelvo {
 
 namespace {
 
+// Writes nothing: for checking alone.
+struct NoUnits {
+  NoUnits& operator*() { return *this; }
+  NoUnits& operator++(int) { return *this; }
+  void operator=(char16_t) {}
+};
+
 // Decodes well-formed UTF-8 from the start of `bytes` into `out`, which has
 // room for one unit a byte; returns how many bytes were read, all of them
 // when the bytes are well-formed.
-std::size_t DecodeUtf8Prefix(std::string_view bytes, char16_t*& o) {
+template <class Out>
+std::size_t DecodeUtf8Prefix(std::string_view bytes, Out& o) {
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* p = begin;
   const auto* end = p + bytes.size();
@@ -54,11 +62,12 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes) {
 }
 
 std::size_t MalformedUtf8Offset(std::string_view bytes) {
-  std::u16string scratch(bytes.size(), u'\0');
-  char16_t* o = scratch.data();
-  std::size_t read = DecodeUtf8Prefix(bytes, o);
+  NoUnits none;
+  std::size_t read = DecodeUtf8Prefix(bytes, none);
   return read == bytes.size() ? std::string_view::npos : read;
 }
+
+bool IsWellFormedUtf8(std::string_view bytes) { return MalformedUtf8Offset(bytes) == std::string_view::npos; }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   auto text = TryUtf8ToUtf16(bytes);

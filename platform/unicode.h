@@ -12,6 +12,8 @@ std::optional<std::u16string> TryUtf8ToUtf16(std::string_view bytes);
 // Where strict decoding stops: the offset of the first byte that starts no
 // well-formed UTF-8 character, npos when there is none.
 std::size_t MalformedUtf8Offset(std::string_view bytes);
+// Whether strict decoding takes all of `bytes`; nothing is decoded.
+bool IsWellFormedUtf8(std::string_view bytes);
 // Strict decoding that raises EEncodingError "No mapping for the Unicode
 // character exists in the target multi-byte code page" on malformed input.
 std::u16string Utf8ToUtf16(std::string_view bytes);

@@ -1,11 +1,11 @@
 #include "xmldoc/xml_document.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/ascii.h"
 #include "platform/charset.h"
 #include "platform/unicode.h"
+#include "xmldoc/stored_text.h"
 #include "xmldoc/xml_parse_reason.h"
 #include "xmlsec/dom/xml_dom_builder.h"
 #include "xmlsec/dom/xml_dom_document.h"
@@ -17,24 +17,27 @@ namespace quelvo {
 
 namespace {
 
-// Every line of `text` (split at CR LF, lone CR and lone LF) followed by CR LF.
-std::u16string LinesText(std::u16string_view text) {
-  std::size_t breaks = 0;
-  for (char16_t c : text) breaks += c == u'\n' || c == u'\r';
-  // At most one CR LF for every break and one at the end: written in place,
-  // cut to size after.
-  std::u16string out(text.size() + breaks + 2, u'\0');
-  char16_t* o = out.data();
-  const char16_t* p = text.data();
-  const char16_t* const end = p + text.size();
+// Every line of `text` (split at CR LF, lone CR and lone LF) followed by CR
+// LF. Neither byte occurs inside a UTF-8 sequence.
+std::string LinesText(std::string_view text) {
+  std::size_t lone_breaks = 0;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    lone_breaks += (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) ||
+                   (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+  // One more byte for every lone break, and a CR LF at the end: written in
+  // place, cut to size after.
+  std::string out(text.size() + lone_breaks + 2, '\0');
+  char* o = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
   while (p < end) {
-    const char16_t* stop = p;
-    while (stop < end && *stop != u'\r' && *stop != u'\n') ++stop;
+    const char* stop = p;
+    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
     o = std::copy(p, stop, o);
-    *o++ = u'\r';
-    *o++ = u'\n';
+    *o++ = '\r';
+    *o++ = '\n';
     p = stop;
-    if (p < end) p += (*p == u'\r' && p + 1 < end && p[1] == u'\n') ? 2 : 1;
+    if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
@@ -107,46 +110,55 @@ void RequirePairedSurrogates(std::u16string_view text) {
   }
 }
 
-// Decodes by byte-order mark; true when there was one.
-bool DecodeByMark(std::string_view bytes, std::u16string& out, bool refuse_malformed = false) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    std::optional<std::u16string> utf8 = TryUtf8ToUtf16(bytes.substr(3));
-    if (!utf8 && refuse_malformed) RequireUtf8(bytes.substr(3), 3);
-    out = utf8 ? std::move(*utf8) : Utf8ToUtf16(bytes.substr(3));
-  } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-    out = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
-    if (refuse_malformed) RequirePairedSurrogates(out);
+// Reads `bytes` as stored text by byte-order mark (dropped); true when
+// there was one.
+bool DecodeByMark(std::string& bytes, std::string& out, bool refuse_malformed = false) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    const std::string_view utf8 = std::string_view(bytes).substr(3);
+    if (!IsWellFormedUtf8(utf8)) {
+      if (refuse_malformed) RequireUtf8(utf8, 3);
+      Utf8ToUtf16(utf8);  // raises: these bytes are not UTF-8
+    }
+    bytes.erase(0, 3);
+    out = std::move(bytes);
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    std::u16string text = DecodeUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFE');
+    if (refuse_malformed) RequirePairedSurrogates(text);
+    out = StoredText(text);
   } else {
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-std::u16string DecodeXmlText(std::string_view bytes) {
-  std::u16string text;
+// The stored text of a document's bytes as DecodeXmlText reads them.
+std::string XmlBytesAsStoredText(std::string bytes) {
+  std::string text;
   if (DecodeByMark(bytes, text)) return text;
   std::string declared = DeclaredEncoding(bytes);
   if (declared.empty() || IsUtf8CharsetName(declared)) {
-    std::optional<std::u16string> decoded = TryUtf8ToUtf16(bytes);
-    if (!decoded) throw EDOMParseError("An invalid character was found in text content.\r\nLine: 1\r\n");
-    return std::move(*decoded);
+    if (!IsWellFormedUtf8(bytes))
+      throw EDOMParseError("An invalid character was found in text content.\r\nLine: 1\r\n");
+    return bytes;
   }
-  if (const SingleByteCharset* charset = SingleByteCharset::Find(declared)) return charset->Decode(bytes);
+  if (const SingleByteCharset* charset = SingleByteCharset::Find(declared)) return StoredTextOfBytes(bytes, *charset);
   throw EDOMParseError("System does not support the specified encoding.\r\nLine: 1\r\n");
 }
+
+}  // namespace
+
+std::u16string DecodeXmlText(std::string_view bytes) { return TextOfStored(XmlBytesAsStoredText(std::string(bytes))); }
 
 namespace {
 
 // The declaration at the start of `text` (after a byte-order mark), or empty.
-std::u16string_view DeclarationIn(std::u16string_view text) {
-  std::size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0;
-  if (text.substr(start, 5) != u"<?xml" || text.size() < start + 6) return {};
-  char16_t c = text[start + 5];
-  if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return {};
-  std::size_t end = text.find(u"?>", start);
-  return end == std::u16string_view::npos ? std::u16string_view() : text.substr(start, end + 2 - start);
+std::string_view DeclarationIn(std::string_view text) {
+  std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (text.substr(start, 5) != "<?xml" || text.size() < start + 6) return {};
+  char c = text[start + 5];
+  if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return {};
+  std::size_t end = text.find("?>", start);
+  return end == std::string_view::npos ? std::string_view() : text.substr(start, end + 2 - start);
 }
 
 void WriteUtf16Le(TStream& stream, std::u16string_view text) {
@@ -179,29 +191,26 @@ void TXMLDocument::AddLine(std::u16string_view line) {
     lines_ = text_;
     lines_in_text_ = false;
   }
-  lines_ += line;
-  lines_ += u"\r\n";
+  AppendStoredText(lines_, line);
+  lines_ += "\r\n";
 }
 
 void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding,
                                        bool refuse_malformed) {
   std::string bytes = stream.ReadAll();
-  std::u16string text;
+  std::string text;
   if (!DecodeByMark(bytes, text, refuse_malformed)) {
     std::string declared = DeclaredEncoding(bytes);
     if (!IsKnownCharsetName(declared))
       declared = AsciiLowered(std::string(fallback_encoding));
     const SingleByteCharset* charset =
         declared.empty() ? nullptr : SingleByteCharset::ForDeclaredEncoding(declared);
-    std::optional<std::u16string> utf8;
-    if (IsUtf8CharsetName(declared) && (utf8 = TryUtf8ToUtf16(bytes))) {
-      text = std::move(*utf8);
+    if (IsUtf8CharsetName(declared) && IsWellFormedUtf8(bytes)) {
+      text = std::move(bytes);  // UTF-8 already: kept as it came
     } else if (refuse_malformed && IsUtf8CharsetName(declared)) {
       RequireUtf8(bytes, 0);  // raises: these bytes are not UTF-8
-    } else if (charset) {
-      text = charset->Decode(bytes);
     } else {
-      text = AnsiToUnicode(bytes);
+      text = StoredTextOfBytes(bytes, charset ? *charset : SingleByteCharset::Ansi());
     }
   }
   std::string().swap(bytes);  // the bytes are text now
@@ -234,7 +243,7 @@ void TXMLDocument::SetActive(bool active) {
   lines_in_text_ = true;
 }
 
-void TXMLDocument::Parse(std::u16string text) {
+void TXMLDocument::Parse(std::string text) {
   text_ = std::move(text);
   active_ = false;
   // A new tree each time: the old one's memory goes with it.
@@ -263,7 +272,7 @@ void TXMLDocument::Parse(std::u16string text) {
     spans_ = std::vector<TElXMLSourceSpan>();
     throw;
   }
-  declaration_ = std::u16string(DeclarationIn(text_));
+  declaration_ = std::string(DeclarationIn(text_));
   active_ = true;
 }
 
@@ -278,11 +287,12 @@ void TXMLDocument::ReparseOwnText(unsigned options) {
   bool keeps_what_it_has =
       active_ && ((options & poPreserveWhiteSpace) || !(parse_options_ & poPreserveWhiteSpace));
   if (!keeps_what_it_has) {
-    std::u16string text = Text();
+    std::string text = active_ ? SerialiseAsLines() : lines_in_text_ ? text_ : lines_;
     SetActive(false);
     ClearLines();
     SetParseOptions(options);
-    AddLine(text);
+    lines_ = std::move(text);  // the text form as the one line
+    lines_ += "\r\n";
     SetActive(true);
     return;
   }
@@ -291,27 +301,27 @@ void TXMLDocument::ReparseOwnText(unsigned options) {
 
 void TXMLDocument::Release() {
   SetActive(false);
-  lines_ = std::u16string();
-  text_ = std::u16string();
+  lines_ = std::string();
+  text_ = std::string();
   lines_in_text_ = false;
   spans_ = std::vector<TElXMLSourceSpan>();
-  declaration_ = std::u16string();
+  declaration_ = std::string();
 }
 
-const std::u16string& TXMLDocument::Text() {
+std::u16string TXMLDocument::Text() {
   if (active_) {
     lines_in_text_ = false;
     lines_.clear();
     lines_.shrink_to_fit();
     lines_ = SerialiseAsLines();
   }
-  return lines_in_text_ ? text_ : lines_;
+  return TextOfStored(lines_in_text_ ? text_ : lines_);
 }
 
 std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
   RequireActive();
-  const std::u16string version = DeclarationValue(u"version");
-  const std::u16string standalone = DeclarationValue(u"standalone");
+  const std::u16string version = DeclarationValue("version");
+  const std::u16string standalone = DeclarationValue("standalone");
   engine.Swap(*tree_);
   // The text form puts a line break between top-level nodes (and after the
   // declaration); loading it makes each one a text node of the document.
@@ -321,7 +331,7 @@ std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
     after = true;
   }
   engine.FXMLVersion = version;
-  engine.FOriginalEncoding = DeclarationValue(u"encoding");
+  engine.FOriginalEncoding = DeclarationValue("encoding");
   engine.FStandAlone = standalone == u"yes" ? 1 : standalone == u"no" ? 0 : -1;
   const std::size_t size = text_.size();
   Release();
@@ -332,16 +342,20 @@ std::size_t TXMLDocument::HandOverTree(TElXMLDOMDocument& engine) {
 
 std::u16string TXMLDocument::Xml() const {
   RequireActive();
-  return Serialise();
+  return TextOfStored(Serialise());
 }
 
 void TXMLDocument::SaveToStream(TStream& stream) {
   RequireActive();
   std::string encoding = AsciiLowered(Utf16ToUtf8(Encoding()));
-  std::u16string text = Serialise();
   if (encoding.empty() || IsUtf8CharsetName(encoding)) {
-    stream.WriteBytes(Utf16ToUtf8(text));
-  } else if (IsUtf16Name(encoding)) {
+    std::string bytes = Serialise();
+    ReplaceLoneSurrogates(bytes);
+    stream.WriteBytes(bytes);
+    return;
+  }
+  std::u16string text = TextOfStored(Serialise());
+  if (IsUtf16Name(encoding)) {
     WriteUtf16Le(stream, text);
   } else if (const SingleByteCharset* charset = SingleByteCharset::Find(encoding)) {
     std::string bytes;
@@ -360,7 +374,7 @@ void TXMLDocument::SaveToStream(TStream& stream) {
 }
 
 void TXMLDocument::LoadFromStream(TStream& stream) {
-  std::u16string text = DecodeXmlText(stream.ReadAll());
+  std::string text = XmlBytesAsStoredText(stream.ReadAll());
   SetActive(false);
   lines_.clear();
   Parse(std::move(text));
@@ -368,33 +382,33 @@ void TXMLDocument::LoadFromStream(TStream& stream) {
 }
 
 void TXMLDocument::LoadLinesAsXml(TStream& stream) {
-  std::u16string text = DecodeXmlText(stream.ReadAll());
+  std::string text = XmlBytesAsStoredText(stream.ReadAll());
   ClearLines();
   lines_ = LinesText(text);
 }
 
 // ---- the declaration ----
 
-std::u16string TXMLDocument::DeclarationValue(std::u16string_view name) const {
-  std::u16string_view xml = declaration_;
+std::u16string TXMLDocument::DeclarationValue(std::string_view name) const {
+  std::string_view xml = declaration_;
   std::size_t at = xml.find(name);
-  if (at == std::u16string_view::npos) return {};
-  at = xml.find_first_of(u"\"'", at);
+  if (at == std::string_view::npos) return {};
+  at = xml.find_first_of("\"'", at);
   std::size_t end = xml.find(xml[at], at + 1);
-  return std::u16string(xml.substr(at + 1, end - at - 1));
+  return TextOfStored(xml.substr(at + 1, end - at - 1));
 }
 
-std::u16string TXMLDocument::Encoding() const { return DeclarationValue(u"encoding"); }
+std::u16string TXMLDocument::Encoding() const { return DeclarationValue("encoding"); }
 
 void TXMLDocument::SetEncoding(std::u16string_view encoding) {
   RequireActive();
-  std::u16string version = DeclarationValue(u"version");
-  std::u16string standalone = DeclarationValue(u"standalone");
+  std::u16string version = DeclarationValue("version");
+  std::u16string standalone = DeclarationValue("standalone");
   std::u16string xml = u"<?xml version=\"" + (version.empty() ? u"1.0" : version) + u"\" encoding=\"" +
                        std::u16string(encoding) + u"\"";
   if (!standalone.empty()) xml += u" standalone=\"" + standalone + u"\"";
   xml += u"?>";
-  declaration_ = std::move(xml);
+  declaration_ = StoredText(xml);
 }
 
 // ---- nodes ----

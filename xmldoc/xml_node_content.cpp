@@ -5,6 +5,7 @@
 
 #include "platform/ascii.h"
 #include "platform/unicode.h"
+#include "xmldoc/stored_text.h"
 #include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom_builder.h"
 #include "xmlsec/dom/xml_entity_text.h"
@@ -20,25 +21,26 @@ bool IsTextPart(const TElXMLDOMNode* node) {
 
 // One attribute of a start tag, as spans of its markup.
 struct AttributeSpan {
-  std::u16string_view name;
+  std::string_view name;
   std::size_t value_begin, value_end;  // between the quotes
 };
 
-// The attributes of a well-formed start tag ("<name ...>" or "<name .../>").
-std::vector<AttributeSpan> ScanAttributes(std::u16string_view tag) {
+// The attributes of a well-formed start tag ("<name ...>" or "<name .../>")
+// in stored text; every delimiter is ASCII.
+std::vector<AttributeSpan> ScanAttributes(std::string_view tag) {
   std::vector<AttributeSpan> spans;
   std::size_t i = 1;
-  while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != u'/' && tag[i] != u'>') ++i;
+  while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
   for (;;) {
     while (i < tag.size() && IsXmlBlank(tag[i])) ++i;
-    if (i >= tag.size() || tag[i] == u'/' || tag[i] == u'>') return spans;
+    if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return spans;
     std::size_t name_begin = i;
-    while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != u'=') ++i;
-    std::u16string_view name = tag.substr(name_begin, i - name_begin);
-    i = tag.find_first_of(u"\"'", i);
-    if (i == std::u16string_view::npos) return spans;
+    while (i < tag.size() && !IsXmlBlank(tag[i]) && tag[i] != '=') ++i;
+    std::string_view name = tag.substr(name_begin, i - name_begin);
+    i = tag.find_first_of("\"'", i);
+    if (i == std::string_view::npos) return spans;
     std::size_t close = tag.find(tag[i], i + 1);
-    if (close == std::u16string_view::npos) return spans;
+    if (close == std::string_view::npos) return spans;
     spans.push_back({name, i + 1, close});
     i = close + 1;
   }
@@ -156,18 +158,18 @@ void TXMLDocument::MarkChanged(const TElXMLDOMNode* node) {
     if (!changed_.insert(node).second) return;  // its ancestors are marked already
 }
 
-std::u16string_view TXMLDocument::StartTag(const TElXMLDOMNode* element, std::uint32_t span) const {
+std::string_view TXMLDocument::StartTag(const TElXMLDOMNode* element, std::uint32_t span) const {
   auto rewritten = start_tags_.find(element);
   if (rewritten != start_tags_.end()) return rewritten->second;
   const TElXMLSourceSpan& s = spans_[span];
-  return std::u16string_view(text_).substr(s.begin, s.contentBegin - s.begin);
+  return std::string_view(text_).substr(s.begin, s.contentBegin - s.begin);
 }
 
 // ---- writing ----
 
 template <class Sink>
 void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span, Sink& sink) const {
-  const std::u16string_view text(text_);
+  const std::string_view text(text_);
   auto slice = [&](std::uint32_t begin, std::uint32_t end) { sink(text.substr(begin, end - begin)); };
   struct Open {
     const TElXMLDOMNode* element;
@@ -185,17 +187,17 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
       return;
     }
     if (!element) {
-      sink(GeneratedMarkup(node));
+      sink(StoredText(GeneratedMarkup(node)));
       return;
     }
-    std::u16string generated;
-    std::u16string_view tag;
+    std::string generated;
+    std::string_view tag;
     bool empty_tag = true;
     if (span != kNoSpan) {
       tag = StartTag(node, span);
-      empty_tag = tag.size() >= 2 && tag.substr(tag.size() - 2) == u"/>";
+      empty_tag = tag.ends_with("/>");
     } else {
-      generated = GeneratedMarkup(node) + u"/>";
+      generated = StoredText(GeneratedMarkup(node)) + "/>";
       tag = generated;
     }
     if (!node->FirstChild()) {
@@ -205,7 +207,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
     }
     if (empty_tag) {
       sink(tag.substr(0, tag.size() - 2));
-      sink(u">");
+      sink(">");
     } else {
       sink(tag);
     }
@@ -221,9 +223,9 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
       continue;
     }
     if (top.closed_by_name) {
-      sink(u"</");
-      sink(top.element->NodeName());
-      sink(u">");
+      sink("</");
+      sink(StoredText(top.element->NodeName()));
+      sink(">");
     } else {
       slice(spans_[top.span].contentEnd, spans_[top.span].end);
     }
@@ -240,43 +242,42 @@ void TXMLDocument::WriteDocument(Sink& sink) const {
   }
   std::uint32_t cursor = 0;
   for (const TElXMLDOMNode* child = tree_->FirstChild(); child; child = child->NextSibling()) {
-    if (!first) sink(u"\r\n");
+    if (!first) sink("\r\n");
     first = false;
     WriteNode(child, ChildSpan(child, &cursor, static_cast<std::uint32_t>(spans_.size())), sink);
   }
 }
 
-std::u16string TXMLDocument::Serialise() const {
-  std::u16string out;
+std::string TXMLDocument::Serialise() const {
+  std::string out;
   out.reserve(text_.size() + 256);
-  auto sink = [&out](std::u16string_view piece) { out += piece; };
+  auto sink = [&out](std::string_view piece) { out += piece; };
   WriteDocument(sink);
   return out;
 }
 
-std::u16string TXMLDocument::SerialiseAsLines() const {
-  std::u16string out;
+std::string TXMLDocument::SerialiseAsLines() const {
+  std::string out;
   out.reserve(text_.size() + text_.size() / 16 + 256);
   bool pending_cr = false;
-  auto sink = [&](std::u16string_view piece) {
-    for (char16_t c : piece) {
+  auto sink = [&](std::string_view piece) {
+    for (char c : piece) {
       if (pending_cr) {
         pending_cr = false;
-        if (c == u'\n') continue;
+        if (c == '\n') continue;
       }
-      if (c == u'\r') {
-        out += u"\r\n";
+      if (c == '\r') {
+        out += "\r\n";
         pending_cr = true;
-      } else if (c == u'\n') {
-        out += u"\r\n";
+      } else if (c == '\n') {
+        out += "\r\n";
       } else {
         out.push_back(c);
       }
     }
   };
   WriteDocument(sink);
-  if (!out.empty() && !(out.size() >= 2 && out[out.size() - 1] == u'\n' && out[out.size() - 2] == u'\r'))
-    out += u"\r\n";
+  if (!out.ends_with("\r\n")) out += "\r\n";
   return out;
 }
 
@@ -320,14 +321,14 @@ std::u16string TXMLNode::NodeName() const {
 }
 
 std::u16string TXMLNode::Xml() const {
-  std::u16string out;
-  auto sink = [&out](std::u16string_view piece) { out += piece; };
+  std::string out;
+  auto sink = [&out](std::string_view piece) { out += piece; };
   const TElXMLDOMNode* n = node_;
   do {
     document_->WriteNode(n, document_->SpanOf(n), sink);
     n = IsTextPart(n) ? n->NextSibling() : nullptr;
   } while (IsTextPart(n));
-  return out;
+  return TextOfStored(out);
 }
 
 std::vector<TXMLNode> TXMLNode::ChildNodes() const {
@@ -372,14 +373,12 @@ std::u16string TXMLNode::NodeValue() const {
   if (type != ntCDATASection && type != ntComment && type != ntProcessingInstruction) return {};
   // As written: line ends inside stay as they were read.
   const std::uint32_t span = document_->SpanOf(node_);
-  std::u16string_view xml;
-  std::u16string generated;
+  std::u16string xml;
   if (span != TXMLDocument::kNoSpan) {
     const TElXMLSourceSpan& s = document_->spans_[span];
-    xml = std::u16string_view(document_->text_).substr(s.begin, s.end - s.begin);
+    xml = TextOfStored(std::string_view(document_->text_).substr(s.begin, s.end - s.begin));
   } else {
-    generated = GeneratedMarkup(node_);
-    xml = generated;
+    xml = GeneratedMarkup(node_);
   }
   switch (type) {
     case ntCDATASection: return std::u16string(xml.substr(9, xml.size() - 12));
@@ -430,15 +429,18 @@ void TXMLNode::SetAttribute(std::u16string_view name, std::u16string_view value)
   const std::uint32_t span = document_->SpanOf(&element);
   if (span != TXMLDocument::kNoSpan) {
     // The start tag as read, with this one value written anew.
-    std::u16string tag(document_->StartTag(&element, span));
+    std::string tag(document_->StartTag(&element, span));
+    const std::string stored_name = StoredText(name);
+    const std::string stored_value = StoredText(EscapeMarkup(value, true));
     const std::vector<AttributeSpan> spans = ScanAttributes(tag);
-    auto same = std::find_if(spans.begin(), spans.end(), [&](const AttributeSpan& s) { return s.name == name; });
+    auto same =
+        std::find_if(spans.begin(), spans.end(), [&](const AttributeSpan& s) { return s.name == stored_name; });
     if (same != spans.end()) {
       // Both quotes are escaped, so the value fits whichever quote it had.
-      tag.replace(same->value_begin, same->value_end - same->value_begin, EscapeMarkup(value, true));
+      tag.replace(same->value_begin, same->value_end - same->value_begin, stored_value);
     } else {
-      std::size_t close = tag.size() - (tag.ends_with(u"/>") ? 2 : 1);
-      tag.insert(close, u" " + attribute_name + u"=\"" + EscapeMarkup(value, true) + u"\"");
+      std::size_t close = tag.size() - (tag.ends_with("/>") ? 2 : 1);
+      tag.insert(close, " " + stored_name + "=\"" + stored_value + "\"");
     }
     document_->start_tags_[&element] = std::move(tag);
   }

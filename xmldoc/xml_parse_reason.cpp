@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/unicode.h"
+#include "xmldoc/stored_text.h"
 
 namespace quelvo {
 
@@ -66,18 +67,20 @@ std::string ParseFailureReason(const TElXMLParseFailure& failure) {
   return "Invalid document.";
 }
 
-std::string ParseFailureMessage(const TElXMLParseFailure& failure, std::u16string_view text) {
+std::string ParseFailureMessage(const TElXMLParseFailure& failure, std::string_view text) {
   const std::size_t at = failure.textIndex;
   std::size_t line = 1, line_start = 0;
   for (std::size_t k = 0; k < at && k < text.size(); ++k) {
-    if (text[k] == u'\n' || (text[k] == u'\r' && (k + 1 >= text.size() || text[k + 1] != u'\n'))) {
+    if (text[k] == '\n' || (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n'))) {
       ++line;
       line_start = k + 1;
     }
   }
   std::size_t line_end = line_start;
-  while (line_end < text.size() && text[line_end] != u'\r' && text[line_end] != u'\n') ++line_end;
-  std::u16string_view source = text.substr(line_start, std::min<std::size_t>(40, line_end - line_start));
+  while (line_end < text.size() && text[line_end] != '\r' && text[line_end] != '\n') ++line_end;
+  // Forty units take at most four bytes each.
+  std::u16string source = TextOfStored(text.substr(line_start, std::min<std::size_t>(160, line_end - line_start)));
+  if (source.size() > 40) source.resize(40);
   return ParseFailureReason(failure) + "\r\nLine: " + std::to_string(line) + "\r\n" + Utf16ToUtf8(source);
 }
 

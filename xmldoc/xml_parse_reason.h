@@ -13,9 +13,10 @@ namespace quelvo {
 // The reason alone ("Duplicate attribute.").
 std::string ParseFailureReason(const TElXMLParseFailure& failure);
 
-// "reason\r\nLine: N\r\ntext" for a failure in parsing `text`: N counts lines
+// "reason\r\nLine: N\r\ntext" for a failure in parsing `text` (the
+// component's stored text, its text index a byte offset): N counts lines
 // from 1 (CR LF, a lone CR and a lone LF each end one) up to the character
-// at the failure's text index; text is the first 40 characters of that line.
-std::string ParseFailureMessage(const TElXMLParseFailure& failure, std::u16string_view text);
+// at the failure's text index; text is the first 40 UTF-16 units of that line.
+std::string ParseFailureMessage(const TElXMLParseFailure& failure, std::string_view text);
 
 }  // namespace quelvo

@@ -3,7 +3,8 @@
 // removed, and written back as text or to a stream.
 //
 // It is a view over the engine's document: the engine's parser reads the
-// text into the engine's tree and records where each node stood in it.
+// text (kept as UTF-8) into the engine's tree and records where each node
+// stood in it.
 // Writing reproduces the markup of every node as it was read (quotes,
 // references, line breaks inside tags) from the kept text, less the
 // white-space-only text that parsing without white-space preservation
@@ -140,7 +141,7 @@ class TXMLDocument {
 
   // The text form: while active, the document's own serialisation replaces
   // the lines first; then every line followed by CR LF.
-  const std::u16string& Text();
+  std::u16string Text();
 
   // Deactivates, makes the text form the one line, and activates again with
   // `options`. Parsing the document's own serialisation gives the document
@@ -174,15 +175,15 @@ class TXMLDocument {
   // Gives the parsed tree to `engine` in place of what it held, as loading
   // this document's text form (Xml()) with line-end normalisation would give
   // it, the declaration's version, encoding and standalone values included,
-  // and releases this document. Returns the length of the text the
-  // tree was read from, a measure of what writing it takes.
+  // and releases this document. Returns the length in UTF-8 bytes of the
+  // text the tree was read from, a measure of what writing it takes.
   std::size_t HandOverTree(TElXMLDOMDocument& engine);
 
  private:
   friend class TXMLNode;
   static constexpr std::uint32_t kNoSpan = 0xFFFFFFFF;
 
-  void Parse(std::u16string text);
+  void Parse(std::string text);
   void RequireActive() const;
   // Where a node of the tree stood in the parsed text: the index of its
   // span, or kNoSpan for nodes made here or by an entity's replacement text.
@@ -197,25 +198,27 @@ class TXMLDocument {
   template <class Sink>
   void WriteDocument(Sink& sink) const;
   // The start tag as it stands now: rewritten, or as read.
-  std::u16string_view StartTag(const TElXMLDOMNode* element, std::uint32_t span) const;
-  std::u16string Serialise() const;
+  std::string_view StartTag(const TElXMLDOMNode* element, std::uint32_t span) const;
+  // The serialisation, in the stored form of text.
+  std::string Serialise() const;
   // The serialisation in its text form: every line break as CR LF, and one
   // after the last line.
-  std::u16string SerialiseAsLines() const;
-  std::u16string DeclarationValue(std::u16string_view name) const;
+  std::string SerialiseAsLines() const;
+  std::u16string DeclarationValue(std::string_view name) const;
   std::vector<TXMLNode> ChildrenOf(TElXMLDOMNode* parent);
 
-  std::u16string lines_;       // every line followed by CR LF
+  // Text is kept as UTF-8 (see stored_text.h).
+  std::string lines_;           // every line followed by CR LF
   bool lines_in_text_ = false;  // the lines are text_ itself (moved there to parse)
   unsigned parse_options_ = 0;
   bool active_ = false;
-  std::u16string text_;         // what was parsed; spans index it
+  std::string text_;            // what was parsed; spans index its bytes
   std::unique_ptr<TElXMLDOMDocument> tree_;
   std::vector<TElXMLSourceSpan> spans_;
   bool kept_white_space_ = false;  // parsed with white space preserved
-  std::u16string declaration_;     // the XML declaration as it is written, or empty
+  std::string declaration_;        // the XML declaration as it is written, or empty
   std::unordered_set<const TElXMLDOMNode*> changed_;  // few: what the node operations touched
-  std::unordered_map<const TElXMLDOMNode*, std::u16string> start_tags_;  // rewritten by SetAttribute
+  std::unordered_map<const TElXMLDOMNode*, std::string> start_tags_;  // rewritten by SetAttribute
 };
 
 }  // namespace quelvo

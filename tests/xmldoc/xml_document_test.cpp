@@ -73,6 +73,35 @@ TEST(XmlDocument, ParseErrorsCarryReasonAndLine) {
   }
 }
 
+// Line and text are those of the characters, whatever their UTF-8 length:
+// the text shows the first 40 UTF-16 units of the line.
+TEST(XmlDocument, ParseErrorAfterMultiByteCharactersKeepsLineAndText) {
+  TXMLDocument doc;
+  try {
+    Activate(doc, u"<a>\u00E9\r\n  <b>\u00F1and\u00FA \u20AC \U0001D11E 0123456789012345678901234567890</c></a>");
+    FAIL();
+  } catch (const EDOMParseError& e) {
+    EXPECT_EQ(e.Message(), "End tag 'c' does not match the start tag 'b'.\r\nLine: 2\r\n"
+                           "  <b>\xC3\xB1" "and\xC3\xBA \xE2\x82\xAC \xF0\x9D\x84\x9E 012345678901234567890123");
+  }
+}
+
+// Every unit that came in comes back out of the 16-bit properties: U+FEFF
+// inside the text, a pair, and a surrogate that is half of none, which UTF-8
+// written out holds as U+FFFD.
+TEST(XmlDocument, KeepsEveryUnitOfItsText) {
+  const std::u16string value = std::u16string(u"x\uFEFFy \u00E9 \U0001D11E ") + char16_t(0xDC00);
+  const std::u16string input = u"<a b='\u00FC'>" + value + u"</a>";
+  TXMLDocument doc;
+  Activate(doc, input);
+  EXPECT_EQ(doc.Xml(), input);
+  EXPECT_EQ(doc.Text(), input + u"\r\n");
+  EXPECT_EQ(doc.DocumentElement().ChildNodes().at(0).NodeValue(), value);
+  TMemoryStream saved;
+  doc.SaveToStream(saved);
+  EXPECT_EQ(saved.Data(), "<a b='\xC3\xBC'>x\xEF\xBB\xBFy \xC3\xA9 \xF0\x9D\x84\x9E \xEF\xBF\xBD</a>");
+}
+
 TEST(XmlDocument, EncodingDeclarationIsReplacedOrInserted) {
   struct Case { std::u16string in; std::u16string first_line; };
   const Case cases[] = {
@@ -300,7 +329,7 @@ TEST(XmlDocument, HandsOverTheTreeTheTextFormWouldGive) {
       TBytesViewStream utf16(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
       loaded.LoadFromStream(utf16, u"ISO-8859-1", true);
       TElXMLDOMDocument handed;
-      EXPECT_EQ(doc.HandOverTree(handed), input.size() + 2);
+      EXPECT_EQ(doc.HandOverTree(handed), Utf16ToUtf8(input).size() + 2);  // UTF-8 bytes, with the CR LF after the line
       EXPECT_FALSE(doc.Active());
       for (TElXMLCanonicalizationMethod method : {xcmNone, xcmCanonComment}) {
         TMemoryStream expected, actual;

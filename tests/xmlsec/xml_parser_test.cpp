@@ -296,6 +296,40 @@ TEST(XmlParser, ReportsFailuresAsData) {
   }
 }
 
+// UTF-8 text is read with every character it holds (U+FEFF inside the text
+// and a lone surrogate's three-byte form too); spans and the failure's text
+// index count its bytes, a CR LF pair two of them.
+TEST(XmlParser, ReadsUtf8TextWithByteSpans) {
+  const std::string text = "\xEF\xBB\xBF<a \xC3\xA9='\xC3\xBC'>x\r\n\xF0\x9D\x84\x9E<b/>\xEF\xBB\xBF\xED\xA0\x80</a>";
+  TElXMLDOMDocument doc;
+  std::vector<TElXMLSourceSpan> spans;
+  TElXMLParser(doc, std::string_view(text), {.dropBlankText = false, .spans = &spans}).Parse();
+  std::vector<std::string> slices;
+  for (const TElXMLSourceSpan& s : spans) slices.push_back(text.substr(s.begin, s.end - s.begin));
+  EXPECT_EQ(slices, (std::vector<std::string>{text.substr(3), "x\r\n\xF0\x9D\x84\x9E", "<b/>", "\xEF\xBB\xBF\xED\xA0\x80"}));
+  const TElXMLSourceSpan& root = spans[0];
+  EXPECT_EQ(text.substr(root.begin, root.contentBegin - root.begin), "<a \xC3\xA9='\xC3\xBC'>");
+  EXPECT_EQ(text.substr(root.contentEnd), "</a>");
+  EXPECT_EQ(doc.DocumentElement()->FirstChild()->NodeValue(), u"x\n\U0001D11E");
+  EXPECT_EQ(doc.DocumentElement()->LastChild()->NodeValue(), std::u16string(u"\uFEFF") + char16_t(0xD800));
+
+  struct Case { std::string input; TElXMLParseError code; std::size_t textIndex; };
+  const Case cases[] = {
+      {"<a>\xC3\xA9\r\n<b></c></a>", TElXMLParseError::kEndTagMismatch, 13},
+      {"<a>\xF0\x9D\x84\x9E\xEF\xBF\xBE</a>", TElXMLParseError::kInvalidCharacter, 10},
+  };
+  for (const Case& c : cases) {
+    TElXMLDOMDocument failed;
+    try {
+      TElXMLParser(failed, std::string_view(c.input), {}).Parse();
+      ADD_FAILURE() << "parsed: " << c.input;
+    } catch (const EXMLDOMParseError& e) {
+      EXPECT_EQ(e.Failure().code, c.code) << c.input;
+      EXPECT_EQ(e.Failure().textIndex, c.textIndex) << c.input;
+    }
+  }
+}
+
 TEST(XmlParser, ReportsUndecodableInput) {
   EXPECT_EQ(Failure([] { Load("<a>\xC3", u"utf-8"); }),
             "EElXMLEncodingError: Invalid character at position: 3");

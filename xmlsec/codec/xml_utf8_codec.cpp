@@ -56,7 +56,7 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
     i += len;
     std::uint32_t end = basePosition + static_cast<std::uint32_t>(i);
-    if (cp == 0xFEFF || cp == 0xFFFE) continue;
+    if ((cp == 0xFEFF || cp == 0xFFFE) && !fReadsFEFFAndFFFE) continue;
     if (cp > 0x10FFFF) {
       out[o] = u'?';
       ends[o++] = end;

@@ -53,6 +53,24 @@ TElXMLParser::TElXMLParser(TElXMLDOMDocument& doc, std::u16string_view text, con
   xml_uri_ = arena_.Uri(kXmlNamespaceURI);
 }
 
+TElXMLParser::TElXMLParser(TElXMLDOMDocument& doc, std::string_view utf8Text, const TElXMLTextParseOptions& options)
+    : doc_(doc), arena_(doc.Arena()), chars_(TElXMLNameChars::Tables()) {
+  text_stream_ = std::make_unique<TBytesViewStream>(utf8Text);
+  text_input_ = true;
+  utf8_text_ = utf8Text;
+  codec_from_signature_ = true;  // the text is what it is, whatever its declaration names
+  drop_blank_text_ = options.dropBlankText;
+  spans_ = options.spans;
+  // As much room as the text's UTF-16 form would be given, whatever its bytes.
+  expansion_budget_ = ExpansionBudget(static_cast<std::int64_t>(utf8Text.size() * sizeof(char16_t)));
+  const int skip = utf8Text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  auto codec = std::make_unique<TElXMLUTF8Codec>();
+  codec->SetReadsFEFFAndFFFE(true);
+  in_ = std::make_unique<TElXMLInput>(*text_stream_, std::move(codec), skip, true);
+  empty_uri_ = arena_.Uri(u"");
+  xml_uri_ = arena_.Uri(kXmlNamespaceURI);
+}
+
 TElXMLParser::~TElXMLParser() = default;
 
 std::size_t TElXMLParser::ExpansionBudget(std::int64_t inputBytes) {
@@ -70,7 +88,15 @@ void TElXMLParser::Fail(TElXMLParseError error, std::u16string_view first, std::
 }
 
 std::uint32_t TElXMLParser::SourceIndex() {
-  // Text parsing reads two bytes per character; positions are byte ends.
+  if (utf8_text_.data()) {
+    if (in_->AtEnd()) return static_cast<std::uint32_t>(in_->PositionAfterCurrent());
+    // Where the character before ends; a CR LF pair reads as one line feed
+    // that ends after the CR.
+    auto at = static_cast<std::size_t>(in_->PositionBeforeCurrent());
+    if (at > 0 && at < utf8_text_.size() && utf8_text_[at] == '\n' && utf8_text_[at - 1] == '\r') ++at;
+    return static_cast<std::uint32_t>(at);
+  }
+  // UTF-16 text parsing reads two bytes per character; positions are byte ends.
   if (in_->AtEnd()) return static_cast<std::uint32_t>(in_->PositionAfterCurrent() / 2);
   return static_cast<std::uint32_t>(in_->PositionAfterCurrent() / 2 - 1);
 }

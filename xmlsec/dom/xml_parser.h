@@ -45,6 +45,9 @@ class TElXMLParser {
   // ends normalised as a load with normalisation does; a declared encoding
   // changes nothing. Spans count characters of `text`.
   TElXMLParser(TElXMLDOMDocument& doc, std::u16string_view text, const TElXMLTextParseOptions& options);
+  // The same for UTF-8 text (a lone surrogate may stand in it in its
+  // three-byte form); spans and the failure's text index count its bytes.
+  TElXMLParser(TElXMLDOMDocument& doc, std::string_view utf8Text, const TElXMLTextParseOptions& options);
   ~TElXMLParser();
 
   // Builds the tree under the document; raises EXMLDOMParseError (an
@@ -122,8 +125,9 @@ class TElXMLParser {
   const std::u16string* Bound(std::u16string_view prefix) const;
 
   TElXMLDOMDocument& doc_;
-  std::unique_ptr<TStream> text_stream_;  // text parsing: the text's UTF-16 bytes
+  std::unique_ptr<TStream> text_stream_;  // text parsing: the text's UTF-16 or UTF-8 bytes
   bool text_input_ = false;
+  std::string_view utf8_text_;  // UTF-8 text parsing: the text itself
   bool drop_blank_text_ = false;
   std::vector<TElXMLSourceSpan>* spans_ = nullptr;
   std::vector<std::size_t> open_spans_;  // of the open elements, when recording

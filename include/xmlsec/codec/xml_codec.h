@@ -122,6 +122,9 @@ class TElXMLUTF8Codec : public TElXMLCodec {
   // XML has them; a document written out leaves them out (the default).
   bool WritesFEFFAndFFFE() const override { return fWritesFEFFAndFFFE; }
   void SetWritesFEFFAndFFFE(bool value) { fWritesFEFFAndFFFE = value; }
+  // A document read from a stream loses U+FEFF and U+FFFE (the default);
+  // text the caller holds as UTF-8 is read with every character it has.
+  void SetReadsFEFFAndFFFE(bool value) { fReadsFEFFAndFFFE = value; }
 
  protected:
   void Encode(std::u16string_view text, std::string& out) override;
@@ -129,6 +132,7 @@ class TElXMLUTF8Codec : public TElXMLCodec {
 
  private:
   bool fWritesFEFFAndFFFE = false;
+  bool fReadsFEFFAndFFFE = false;
 };
 
 // UTF-16 in either byte order.
