@@ -175,7 +175,7 @@ void WriteUtf16Le(TStream& stream, std::u16string_view text) {
 
 // ---- lines and activation ----
 
-TXMLDocument::TXMLDocument() = default;
+TXMLDocument::TXMLDocument() : spans_(std::make_unique<TElXMLSourceSpans>()) {}
 TXMLDocument::~TXMLDocument() = default;
 
 void TXMLDocument::ClearLines() {
@@ -227,7 +227,7 @@ void TXMLDocument::SetActive(bool active) {
     }
     text_.clear();
     tree_.reset();
-    spans_.clear();
+    spans_->clear();
     changed_.clear();
     start_tags_.clear();
     declaration_.clear();
@@ -248,28 +248,24 @@ void TXMLDocument::Parse(std::string text) {
   active_ = false;
   // A new tree each time: the old one's memory goes with it.
   tree_ = std::make_unique<TElXMLDOMDocument>();
-  spans_.clear();
+  spans_->clear();
   changed_.clear();
   start_tags_.clear();
   declaration_.clear();
   kept_white_space_ = (parse_options_ & poPreserveWhiteSpace) != 0;
-  // Room for a node every eight characters, more than markup-dense
-  // documents have: growing would copy the spans, and pages never written
-  // are never touched.
-  spans_.reserve(text_.size() / 8 + 16);
   TElXMLTextParseOptions options;
   options.dropBlankText = !kept_white_space_;
-  options.spans = &spans_;
+  options.spans = spans_.get();
   TElXMLParser parser(*tree_, text_, options);
   try {
     parser.Parse();
   } catch (const EXMLDOMParseError& e) {
     tree_.reset();
-    spans_ = std::vector<TElXMLSourceSpan>();
+    spans_->clear();
     throw EDOMParseError(ParseFailureMessage(e.Failure(), text_));
   } catch (...) {
     tree_.reset();
-    spans_ = std::vector<TElXMLSourceSpan>();
+    spans_->clear();
     throw;
   }
   declaration_ = std::string(DeclarationIn(text_));
@@ -304,7 +300,7 @@ void TXMLDocument::Release() {
   lines_ = std::string();
   text_ = std::string();
   lines_in_text_ = false;
-  spans_ = std::vector<TElXMLSourceSpan>();
+  spans_->clear();
   declaration_ = std::string();
 }
 

@@ -10,6 +10,7 @@
 #include "xmlsec/dom/xml_dom_builder.h"
 #include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/dom/xml_parser.h"
+#include "xmlsec/dom/xml_source_spans.h"
 
 namespace quelvo {
 namespace {
@@ -128,10 +129,15 @@ std::u16string GeneratedMarkup(const TElXMLDOMNode* node) {
 
 // ---- spans ----
 
+std::uint32_t TXMLDocument::NextSpan(std::uint32_t span) const {
+  return static_cast<std::uint32_t>(spans_->Next(span));
+}
+
 std::uint32_t TXMLDocument::ChildSpan(const TElXMLDOMNode* child, std::uint32_t* from, std::uint32_t limit) const {
-  for (std::uint32_t j = *from; j < limit; j = spans_[j].next) {
-    if (spans_[j].node == child) {
-      *from = spans_[j].next;
+  const TElXMLSourceSpans& spans = *spans_;
+  for (std::uint32_t j = *from; j < limit; j = NextSpan(j)) {
+    if (spans[j].node == child) {
+      *from = NextSpan(j);
       return j;
     }
   }
@@ -143,12 +149,12 @@ std::uint32_t TXMLDocument::SpanOf(const TElXMLDOMNode* node) const {
   const TElXMLDOMNode* n = node;
   for (; n && n != tree_.get(); n = n->ParentNode()) path.push_back(n);
   if (!n) return kNoSpan;
-  std::uint32_t from = 0, limit = static_cast<std::uint32_t>(spans_.size()), found = kNoSpan;
+  std::uint32_t from = 0, limit = static_cast<std::uint32_t>(spans_->size()), found = kNoSpan;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     found = ChildSpan(*it, &from, limit);
     if (found == kNoSpan) return kNoSpan;
     from = found + 1;
-    limit = spans_[found].next;
+    limit = NextSpan(found);
   }
   return found;
 }
@@ -161,7 +167,7 @@ void TXMLDocument::MarkChanged(const TElXMLDOMNode* node) {
 std::string_view TXMLDocument::StartTag(const TElXMLDOMNode* element, std::uint32_t span) const {
   auto rewritten = start_tags_.find(element);
   if (rewritten != start_tags_.end()) return rewritten->second;
-  const TElXMLSourceSpan& s = spans_[span];
+  const TElXMLSourceSpan& s = (*spans_)[span];
   return std::string_view(text_).substr(s.begin, s.contentBegin - s.begin);
 }
 
@@ -175,6 +181,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
     const TElXMLDOMNode* element;
     std::uint32_t span;
     std::uint32_t cursor;          // where its children's spans are looked for
+    std::uint32_t limit;           // the span after its subtree's
     const TElXMLDOMNode* next;     // the next child to write
     bool closed_by_name;           // no end tag as read: "</name>" closes it
   };
@@ -183,7 +190,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
   auto emit = [&](const TElXMLDOMNode* node, std::uint32_t span) {
     const bool element = node->NodeType() == ntElement;
     if (span != kNoSpan && (!element || (kept_white_space_ && !changed_.count(node)))) {
-      slice(spans_[span].begin, spans_[span].end);
+      slice((*spans_)[span].begin, (*spans_)[span].end);
       return;
     }
     if (!element) {
@@ -202,7 +209,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
     }
     if (!node->FirstChild()) {
       sink(tag);
-      if (!empty_tag) slice(spans_[span].contentEnd, spans_[span].end);
+      if (!empty_tag) slice((*spans_)[span].contentEnd, (*spans_)[span].end);
       return;
     }
     if (empty_tag) {
@@ -211,14 +218,17 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
     } else {
       sink(tag);
     }
-    open.push_back({node, span, span == kNoSpan ? kNoSpan : span + 1, node->FirstChild(), empty_tag});
+    if (span == kNoSpan)
+      open.push_back({node, span, kNoSpan, kNoSpan, node->FirstChild(), empty_tag});
+    else
+      open.push_back({node, span, span + 1, NextSpan(span), node->FirstChild(), empty_tag});
   };
   emit(root, root_span);
   while (!open.empty()) {
     Open& top = open.back();
     if (const TElXMLDOMNode* child = top.next) {
       top.next = child->NextSibling();
-      std::uint32_t span = top.span == kNoSpan ? kNoSpan : ChildSpan(child, &top.cursor, spans_[top.span].next);
+      std::uint32_t span = top.span == kNoSpan ? kNoSpan : ChildSpan(child, &top.cursor, top.limit);
       emit(child, span);
       continue;
     }
@@ -227,7 +237,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
       sink(StoredText(top.element->NodeName()));
       sink(">");
     } else {
-      slice(spans_[top.span].contentEnd, spans_[top.span].end);
+      slice((*spans_)[top.span].contentEnd, (*spans_)[top.span].end);
     }
     open.pop_back();
   }
@@ -244,7 +254,7 @@ void TXMLDocument::WriteDocument(Sink& sink) const {
   for (const TElXMLDOMNode* child = tree_->FirstChild(); child; child = child->NextSibling()) {
     if (!first) sink("\r\n");
     first = false;
-    WriteNode(child, ChildSpan(child, &cursor, static_cast<std::uint32_t>(spans_.size())), sink);
+    WriteNode(child, ChildSpan(child, &cursor, static_cast<std::uint32_t>(spans_->size())), sink);
   }
 }
 
@@ -375,7 +385,7 @@ std::u16string TXMLNode::NodeValue() const {
   const std::uint32_t span = document_->SpanOf(node_);
   std::u16string xml;
   if (span != TXMLDocument::kNoSpan) {
-    const TElXMLSourceSpan& s = document_->spans_[span];
+    const TElXMLSourceSpan& s = (*document_->spans_)[span];
     xml = TextOfStored(std::string_view(document_->text_).substr(s.begin, s.end - s.begin));
   } else {
     xml = GeneratedMarkup(node_);

@@ -27,7 +27,7 @@ namespace quelvo {
 class TElXMLDOMDocument;
 class TElXMLDOMElement;
 class TElXMLDOMNode;
-struct TElXMLSourceSpan;
+class TElXMLSourceSpans;
 
 enum class TXMLNodeType { Element, Text, CData, Comment, ProcessingInstruction, DocumentType };
 
@@ -188,6 +188,8 @@ class TXMLDocument {
   // Where a node of the tree stood in the parsed text: the index of its
   // span, or kNoSpan for nodes made here or by an entity's replacement text.
   std::uint32_t SpanOf(const TElXMLDOMNode* node) const;
+  // The span after `span` and its descendants'.
+  std::uint32_t NextSpan(std::uint32_t span) const;
   // The span of `child` among the spans of its parent's original children
   // from `*from` on (advanced past it), or kNoSpan.
   std::uint32_t ChildSpan(const TElXMLDOMNode* child, std::uint32_t* from, std::uint32_t limit) const;
@@ -214,7 +216,7 @@ class TXMLDocument {
   bool active_ = false;
   std::string text_;            // what was parsed; spans index its bytes
   std::unique_ptr<TElXMLDOMDocument> tree_;
-  std::vector<TElXMLSourceSpan> spans_;
+  std::unique_ptr<TElXMLSourceSpans> spans_;  // of the parsed text's nodes, in document order
   bool kept_white_space_ = false;  // parsed with white space preserved
   std::string declaration_;        // the XML declaration as it is written, or empty
   std::unordered_set<const TElXMLDOMNode*> changed_;  // few: what the node operations touched

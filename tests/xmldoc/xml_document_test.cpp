@@ -344,5 +344,26 @@ TEST(XmlDocument, HandsOverTheTreeTheTextFormWouldGive) {
   }
 }
 
+// Nodes are found in their text beyond the first thousands, past subtrees
+// of every size, and written as read around what was changed.
+TEST(XmlDocument, FindsNodesAcrossManySpans) {
+  std::u16string input = u"<r>";
+  for (int i = 0; i < 3000; ++i) input += u"<e n='" + Utf8ToUtf16(std::to_string(i)) + u"'><f>x</f> </e>";
+  input += u"<last a = '1'>\u00E9<!--c--></last></r>";
+  TXMLDocument doc;
+  Activate(doc, input, TXMLDocument::poPreserveWhiteSpace);
+  TXMLNode root = doc.DocumentElement();
+  std::vector<TXMLNode> children = root.ChildNodes();
+  ASSERT_EQ(children.size(), 3001u);
+  EXPECT_EQ(children[2999].Xml(), u"<e n='2999'><f>x</f> </e>");
+  EXPECT_EQ(children[3000].ChildNodes().at(1).Xml(), u"<!--c-->");
+  root.RemoveChild(children[1500]);
+  children[3000].SetAttribute(u"a", u"2");
+  std::u16string expected = input;
+  expected.erase(expected.find(u"<e n='1500'>"), std::u16string_view(u"<e n='1500'><f>x</f> </e>").size());
+  expected.replace(expected.find(u"a = '1'"), 7, u"a = '2'");
+  EXPECT_EQ(doc.Xml(), expected);
+}
+
 }  // namespace
 }  // namespace quelvo

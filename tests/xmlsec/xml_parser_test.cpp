@@ -302,10 +302,10 @@ TEST(XmlParser, ReportsFailuresAsData) {
 TEST(XmlParser, ReadsUtf8TextWithByteSpans) {
   const std::string text = "\xEF\xBB\xBF<a \xC3\xA9='\xC3\xBC'>x\r\n\xF0\x9D\x84\x9E<b/>\xEF\xBB\xBF\xED\xA0\x80</a>";
   TElXMLDOMDocument doc;
-  std::vector<TElXMLSourceSpan> spans;
+  TElXMLSourceSpans spans;
   TElXMLParser(doc, std::string_view(text), {.dropBlankText = false, .spans = &spans}).Parse();
   std::vector<std::string> slices;
-  for (const TElXMLSourceSpan& s : spans) slices.push_back(text.substr(s.begin, s.end - s.begin));
+  for (std::size_t i = 0; i < spans.size(); ++i) slices.push_back(text.substr(spans[i].begin, spans[i].end - spans[i].begin));
   EXPECT_EQ(slices, (std::vector<std::string>{text.substr(3), "x\r\n\xF0\x9D\x84\x9E", "<b/>", "\xEF\xBB\xBF\xED\xA0\x80"}));
   const TElXMLSourceSpan& root = spans[0];
   EXPECT_EQ(text.substr(root.begin, root.contentBegin - root.begin), "<a \xC3\xA9='\xC3\xBC'>");

@@ -99,8 +99,8 @@ TParsedPiece::TParsedPiece(std::u16string text, const std::string& what,
 }
 
 const TElXMLSourceSpan& TParsedPiece::SpanOf(const TElXMLDOMNode* node) const {
-  for (const TElXMLSourceSpan& span : spans_)
-    if (span.node == node && span.HasSource()) return span;
+  for (std::size_t i = 0; i < spans_.size(); ++i)
+    if (spans_[i].node == node) return spans_[i];
   throw EEnvelopeError("Internal error: a node of the envelope has no place in its text");
 }
 

@@ -40,7 +40,7 @@ class TParsedPiece {
  private:
   std::u16string text_;
   std::unique_ptr<TElXMLDOMDocument> document_;
-  std::vector<TElXMLSourceSpan> spans_;
+  TElXMLSourceSpans spans_;
 };
 
 }  // namespace quelvo

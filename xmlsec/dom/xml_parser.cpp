@@ -102,7 +102,7 @@ std::uint32_t TElXMLParser::SourceIndex() {
 }
 
 void TElXMLParser::OpenSpan(TElXMLDOMNode* node, std::uint32_t begin) {
-  spans_->push_back({node, begin, 0, 0, 0, 0});
+  spans_->push_back({node, begin, 0, 0, 0});
 }
 
 void TElXMLParser::RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin) {
@@ -115,7 +115,6 @@ void TElXMLParser::CloseSpan(std::size_t span) {
   s.end = SourceIndex();
   if (s.contentBegin == 0) s.contentBegin = s.end;
   if (s.contentEnd == 0) s.contentEnd = s.end;
-  s.next = static_cast<std::uint32_t>(spans_->size());
 }
 
 void TElXMLParser::CheckCharacters(std::u16string_view text) {

@@ -13,21 +13,9 @@
 #include "xmlsec/dom/xml_name_chars.h"
 #include "xmlsec/dom/xml_name_set.h"
 #include "xmlsec/dom/xml_parse_errors.h"
+#include "xmlsec/dom/xml_source_spans.h"
 
 namespace quelvo {
-
-// Where a node stood in a text the parser read: [begin, end) is the whole
-// node, [contentBegin, contentEnd) an element's content (both at `end` for
-// an empty-element tag, at `end` for other nodes). Spans are recorded in
-// document order; `next` is the index of the first span after the node's
-// subtree. Nodes that an entity's replacement text made have no source.
-struct TElXMLSourceSpan {
-  static constexpr std::uint32_t kNoSource = 0xFFFFFFFF;
-  TElXMLDOMNode* node;
-  std::uint32_t begin, contentBegin, contentEnd, end;
-  std::uint32_t next;
-  bool HasSource() const { return begin != kNoSource; }
-};
 
 // How a text is read into a tree for the XML document component.
 struct TElXMLTextParseOptions {
@@ -35,7 +23,7 @@ struct TElXMLTextParseOptions {
   // out; white space outside the document element always is.
   bool dropBlankText = false;
   // When set, receives the span of every node (attributes excepted).
-  std::vector<TElXMLSourceSpan>* spans = nullptr;
+  TElXMLSourceSpans* spans = nullptr;
 };
 
 class TElXMLParser {
@@ -129,7 +117,7 @@ class TElXMLParser {
   bool text_input_ = false;
   std::string_view utf8_text_;  // UTF-8 text parsing: the text itself
   bool drop_blank_text_ = false;
-  std::vector<TElXMLSourceSpan>* spans_ = nullptr;
+  TElXMLSourceSpans* spans_ = nullptr;
   std::vector<std::size_t> open_spans_;  // of the open elements, when recording
   TElXMLArena& arena_;
   const TElXMLNameChars::Bits& chars_;
