@@ -20,10 +20,10 @@ using namespace quelvo;
 bool NamesAreNamespaceWellFormed(TElXMLDOMDocument& document) {
   for (TElXMLDOMNode* node = document.FirstChild(); node;) {
     if (auto* element = node->As<TElXMLDOMElement>()) {
-      if (element->Name().local.find(u':') != std::u16string::npos) return false;
+      if (element->Name().Local().find(u':') != std::u16string::npos) return false;
       for (TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
            attr = static_cast<TElXMLDOMAttr*>(attr->NextSibling()))
-        if (attr->Name().local.find(u':') != std::u16string::npos) return false;
+        if (attr->Name().Local().find(u':') != std::u16string::npos) return false;
     }
     if (node->NodeType() == ntElement && node->FirstChild()) {
       node = node->FirstChild();

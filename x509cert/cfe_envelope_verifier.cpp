@@ -30,8 +30,8 @@ std::u16string EscapedAttributeValue(const std::u16string& value) {
 // "xmlns" or "xmlns:p" for a namespace declaration, else empty.
 std::u16string DeclarationName(const TElXMLDOMNode* node) {
   const TElXMLName& name = node->As<TElXMLDOMAttr>()->Name();
-  if (name.prefix == u"xmlns") return name.local.empty() ? u"xmlns" : u"xmlns:" + name.local;
-  return name.prefix.empty() && name.local == u"xmlns" ? u"xmlns" : u"";
+  if (name.Prefix() == u"xmlns") return name.Local().empty() ? u"xmlns" : u"xmlns:" + std::u16string(name.Local());
+  return name.Prefix().empty() && name.Local() == u"xmlns" ? u"xmlns" : u"";
 }
 
 // The CFE as a document of its own: its text, with the declarations in scope

@@ -77,7 +77,7 @@ std::u16string_view PrefixOf(std::u16string_view name) {
 // An attribute's name as written: the engine names the default namespace
 // declaration "xmlns:".
 std::u16string AttributeName(const TElXMLDOMAttr& attr) {
-  return attr.IsNamespaceDeclaration() && attr.Name().local.empty() ? u"xmlns" : attr.NodeName();
+  return attr.IsNamespaceDeclaration() && attr.Name().Local().empty() ? u"xmlns" : attr.NodeName();
 }
 
 // An attribute's value as the parser delivers it: references give their
@@ -102,7 +102,7 @@ std::u16string NamespaceInScope(const TElXMLDOMElement* element, std::u16string_
   for (const TElXMLDOMNode* e = element; e && e->NodeType() == ntElement; e = e->ParentNode())
     for (TElXMLDOMAttr* a = static_cast<const TElXMLDOMElement*>(e)->FirstAttribute(); a;
          a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
-      if (a->IsNamespaceDeclaration() && a->Name().local == prefix) return AttributeValue(*a);
+      if (a->IsNamespaceDeclaration() && a->Name().Local() == prefix) return AttributeValue(*a);
   return {};
 }
 

@@ -75,7 +75,7 @@ TCFEIdentity ReadCFEIdentity(const TElXMLDOMElement* cfe) {
       [&](const TElXMLDOMNode* node) {
         const TElXMLDOMElement* element = node->As<TElXMLDOMElement>();
         if (!element) return false;
-        const std::u16string& name = element->LocalName();
+        const std::u16string_view name = element->LocalName();
         std::optional<std::string>* field = name == u"TipoCFE" ? &identity.tipo
                                             : name == u"Serie" ? &identity.serie
                                             : name == u"Nro"   ? &identity.nro

@@ -36,7 +36,7 @@ TElXMLDOMElement* StampSigningTime(TElXMLDOMDocument& document, TElXMLDOMElement
               (e->LocalName() == u"TmstFirma" && e->NamespaceURI() == element->NamespaceURI())))
       return nullptr;
   }
-  const std::u16string& prefix = element->Prefix();
+  const std::u16string prefix(element->Prefix());
   TElXMLDOMElement* tmst = document.CreateElementNS(
       element->NamespaceURI(), prefix.empty() ? u"TmstFirma" : prefix + u":TmstFirma");
   tmst->AppendChild(document.CreateTextNode(stamp));

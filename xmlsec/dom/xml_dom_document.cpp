@@ -69,14 +69,14 @@ TElXMLDOMDocumentType* TElXMLDOMDocument::DocumentType() const {
 
 TElXMLDOMElement* TElXMLDOMDocument::CreateElement(const std::u16string& tagName) {
   const TElXMLName* name = fArena->Name(tagName);
-  if (name->local.empty()) throw EXMLDOMSyntax("CreateElement w/ empty tag name");
+  if (name->Local().empty()) throw EXMLDOMSyntax("CreateElement w/ empty tag name");
   return fArena->New<TElXMLDOMElement>(name, fArena->Uri(u""));
 }
 
 TElXMLDOMElement* TElXMLDOMDocument::CreateElementNS(const std::u16string& namespaceURI,
                                                      const std::u16string& name) {
   const TElXMLName* qname = fArena->Name(name);
-  if (qname->local.empty()) throw EXMLDOMSyntax("CreateElementNS w/ empty tag name");
+  if (qname->Local().empty()) throw EXMLDOMSyntax("CreateElementNS w/ empty tag name");
   return fArena->New<TElXMLDOMElement>(qname, fArena->Uri(namespaceURI));
 }
 

@@ -14,7 +14,7 @@ TElXMLDOMAttr* Next(const TElXMLDOMNode* attr) { return static_cast<TElXMLDOMAtt
 // ---- TElXMLDOMElement ----
 
 void TElXMLDOMElement::SetPrefix(const std::u16string& prefix) {
-  fName = OwnerDocument()->Arena().Name(prefix, fName->local);
+  fName = OwnerDocument()->Arena().Name(prefix, fName->Local());
 }
 
 void TElXMLDOMElement::SetNamespaceURI(const std::u16string& uri) {
@@ -45,7 +45,7 @@ void TElXMLDOMElement::RemoveAttribute(const std::u16string& name) {
 TElXMLDOMAttr* TElXMLDOMElement::GetAttributeNodeNS(const std::u16string& namespaceURI,
                                                    const std::u16string& localName) const {
   for (TElXMLDOMAttr* a = FirstAttribute(); a; a = Next(a))
-    if (*a->fNamespaceURI == namespaceURI && a->fName->local == localName) return a;
+    if (*a->fNamespaceURI == namespaceURI && a->fName->Local() == localName) return a;
   return nullptr;
 }
 
@@ -70,8 +70,8 @@ void TElXMLDOMElement::SetAttributeNS(const std::u16string& namespaceURI, const 
                                       const std::u16string& value) {
   TElXMLArena& arena = OwnerDocument()->Arena();
   const TElXMLName* qname = name == u"xmlns" ? arena.Name(u"xmlns", u"") : arena.Name(name);
-  if (qname->local.empty() && qname->prefix != u"xmlns") throw EXMLDOMSyntax("SetAttributeNS w/ empty name");
-  bool declaration = qname->prefix == u"xmlns";
+  if (qname->Local().empty() && qname->Prefix() != u"xmlns") throw EXMLDOMSyntax("SetAttributeNS w/ empty name");
+  bool declaration = qname->Prefix() == u"xmlns";
   TElXMLDOMAttr* attr = nullptr;
   for (TElXMLDOMAttr* a = FirstAttribute(); a && !attr; a = Next(a)) {
     // Declarations are matched by name alone: one read from input has no
@@ -85,7 +85,7 @@ void TElXMLDOMElement::SetAttributeNS(const std::u16string& namespaceURI, const 
     TElXMLDOMLinks::AppendAttribute(this, attr);
   }
   attr->SetNodeValue(value);
-  if (declaration && qname->local.empty() && fNamespaceURI->empty()) fNamespaceURI = arena.Uri(value);
+  if (declaration && qname->Local().empty() && fNamespaceURI->empty()) fNamespaceURI = arena.Uri(value);
   TElXMLDOMLinks::UpdatePrefixes(this);
 }
 
@@ -111,7 +111,7 @@ void TElXMLDOMElement::SetExclCanon(bool value) { TElXMLDOMLinks::SetFlag(this, 
 // ---- TElXMLDOMAttr ----
 
 void TElXMLDOMAttr::SetPrefix(const std::u16string& prefix) {
-  fName = OwnerDocument()->Arena().Name(prefix, fName->local);
+  fName = OwnerDocument()->Arena().Name(prefix, fName->Local());
 }
 
 void TElXMLDOMAttr::SetNamespaceURI(const std::u16string& uri) {
@@ -153,7 +153,7 @@ TElXMLDOMAttr* TElXMLDOMNamedNodeMap::SetNamedItemNS(TElXMLDOMAttr* attr) {
   if (!attr || !element_) return nullptr;
   if (attr->fParentNode.get()) throw EXMLDOMInUseAttribute("NamedNodeMap.SetNamedItemNS");
   if (attr->OwnerDocument() != element_->OwnerDocument()) throw EXMLDOMWrongDocument("NamedNodeMap.SetNamedItemNS");
-  TElXMLDOMAttr* old = element_->GetAttributeNodeNS(*attr->fNamespaceURI, attr->fName->local);
+  TElXMLDOMAttr* old = element_->GetAttributeNodeNS(*attr->fNamespaceURI, std::u16string(attr->fName->Local()));
   if (old && old->IsNamespaceDeclaration() != attr->IsNamespaceDeclaration()) old = nullptr;
   TElXMLDOMLinks::Link(element_->fFirstAttribute, element_, attr, old);
   if (old) TElXMLDOMLinks::Unlink(element_->fFirstAttribute, old);

@@ -131,15 +131,15 @@ void TElXMLDOMNode::SetNodeValue(const std::u16string& value) {
   }
 }
 
-const std::u16string& TElXMLDOMNode::LocalName() const {
-  if (fNodeType == ntElement) return static_cast<const TElXMLDOMElement*>(this)->fName->local;
-  if (fNodeType == ntAttribute) return static_cast<const TElXMLDOMAttr*>(this)->fName->local;
+std::u16string_view TElXMLDOMNode::LocalName() const {
+  if (fNodeType == ntElement) return static_cast<const TElXMLDOMElement*>(this)->fName->Local();
+  if (fNodeType == ntAttribute) return static_cast<const TElXMLDOMAttr*>(this)->fName->Local();
   return kEmpty;
 }
 
-const std::u16string& TElXMLDOMNode::Prefix() const {
-  if (fNodeType == ntElement) return static_cast<const TElXMLDOMElement*>(this)->fName->prefix;
-  if (fNodeType == ntAttribute) return static_cast<const TElXMLDOMAttr*>(this)->fName->prefix;
+std::u16string_view TElXMLDOMNode::Prefix() const {
+  if (fNodeType == ntElement) return static_cast<const TElXMLDOMElement*>(this)->fName->Prefix();
+  if (fNodeType == ntAttribute) return static_cast<const TElXMLDOMAttr*>(this)->fName->Prefix();
   return kEmpty;
 }
 

@@ -89,17 +89,8 @@ const TElXMLName* TElXMLArena::Name(std::u16string_view qualified) {
   if (recent && *recent && (*recent)->qualified == qualified) return *recent;
   const TElXMLName* found = names_.Find(qualified);
   if (!found) {
-    std::size_t colon = qualified.find(u':');
-    TElXMLName name;
-    name.qualified = std::u16string(qualified);
-    if (colon != std::u16string_view::npos) {
-      name.prefix = std::u16string(qualified.substr(0, colon));
-      name.local = std::u16string(qualified.substr(colon + 1));
-    } else {
-      name.local = name.qualified;
-    }
-    bytes_reserved_ += 3 * qualified.size() * sizeof(char16_t) + 120;
-    found = names_.Add(std::move(name));
+    bytes_reserved_ += qualified.size() * sizeof(char16_t) + 64;
+    found = names_.Add(TElXMLName::Split(qualified));
   }
   if (recent) *recent = found;
   return found;
@@ -115,11 +106,11 @@ const TElXMLName* TElXMLArena::Name(std::u16string_view prefix, std::u16string_v
   std::u16string qualified = prefix.empty() ? std::u16string(local)
                                             : std::u16string(prefix) + u":" + std::u16string(local);
   const TElXMLName* found = Name(qualified);
-  if (found->prefix == prefix && found->local == local) return found;
+  if (found->Prefix() == prefix && found->Local() == local) return found;
   // Same qualified text, other split: keep it under a private key.
   std::u16string key = u"\uFFFF" + std::u16string(prefix) + u"\uFFFF" + std::u16string(local);
   if (const TElXMLName* other = names_.Find(key)) return other;
-  return names_.AddUnderOwnKey(TElXMLName{qualified, std::u16string(prefix), std::u16string(local)}, std::move(key));
+  return names_.AddUnderOwnKey(TElXMLName::Join(prefix, local), std::move(key));
 }
 
 const std::u16string* TElXMLArena::Uri(std::u16string_view uri) {

@@ -74,12 +74,12 @@ void TElXMLNamespaceFixup::BindDeclarations(const TElXMLDOMElement* element) {
     order = a->RelativeIndex() + 1;
     if (!a->IsNamespaceDeclaration()) continue;
     if (const std::u16string* value = NewValueOf(a))
-      scope_.Bind(a->Name().local, *value, a->RelativeIndex());
+      scope_.Bind(a->Name().Local(), *value, a->RelativeIndex());
     else
       scope_.BindDeclaration(a, a->RelativeIndex());
   }
   if (const std::vector<Added>* added = AddedTo(element))
-    for (const Added& declaration : *added) scope_.Bind(declaration.name->local, *declaration.value, order++);
+    for (const Added& declaration : *added) scope_.Bind(declaration.name->Local(), *declaration.value, order++);
 }
 
 // An element made by program may carry a namespace URI that no declaration
@@ -87,14 +87,14 @@ void TElXMLNamespaceFixup::BindDeclarations(const TElXMLDOMElement* element) {
 // such binding is declared on the element.
 void TElXMLNamespaceFixup::FixUp(const TElXMLDOMElement* element) {
   const TElXMLName& name = NameOf(element);
-  if (std::u16string_view uri = UriOf(element); scope_.Bound(name.prefix) != uri) Declare(element, name.prefix, uri);
+  if (std::u16string_view uri = UriOf(element); scope_.Bound(name.Prefix()) != uri) Declare(element, name.Prefix(), uri);
   for (const TElXMLDOMAttr* a = element->FirstAttribute(); a; a = Next(a)) {
     const TElXMLName& attrName = NameOf(a);
-    if (attrName.prefix.empty() || attrName.prefix == kXmlns) continue;
+    if (attrName.Prefix().empty() || attrName.Prefix() == kXmlns) continue;
     std::u16string_view uri = UriOf(a);
-    if (scope_.Bound(attrName.prefix) != uri &&
-        !HasAttributeNamed(element, std::u16string(u"xmlns:") + attrName.prefix))
-      Declare(element, attrName.prefix, uri);
+    if (scope_.Bound(attrName.Prefix()) != uri &&
+        !HasAttributeNamed(element, std::u16string(u"xmlns:").append(attrName.Prefix())))
+      Declare(element, attrName.Prefix(), uri);
   }
 }
 
@@ -136,7 +136,7 @@ void TElXMLNamespaceFixup::Declare(const TElXMLDOMElement* element, std::u16stri
       added.push_back({name, value});
     }
   }
-  scope_.Bind(name->local, *value, order);
+  scope_.Bind(name->Local(), *value, order);
   UpdateSubtree(element);
 }
 
@@ -163,20 +163,20 @@ void TElXMLNamespaceFixup::UpdateSubtree(const TElXMLDOMElement* element) {
 // Attributes likewise, except that an unprefixed one has no namespace.
 void TElXMLNamespaceFixup::UpdateNames(const TElXMLDOMElement* element) {
   std::u16string_view uri = UriOf(element);
-  if (!uri.empty() && scope_.Bound(NameOf(element).prefix) != uri) {
+  if (!uri.empty() && scope_.Bound(NameOf(element).Prefix()) != uri) {
     if (scope_.Bound(u"") == uri) Rename(element, u"");
     else if (const std::u16string_view* prefix = scope_.PrefixFor(uri)) Rename(element, *prefix);
   }
-  std::u16string_view bound = scope_.Bound(NameOf(element).prefix);
+  std::u16string_view bound = scope_.Bound(NameOf(element).Prefix());
   if (uri.empty() || bound == uri) SetUri(element, bound);
 
   for (const TElXMLDOMAttr* a = element->FirstAttribute(); a; a = Next(a)) {
     const TElXMLName& name = NameOf(a);
-    if (name.prefix == kXmlns) continue;
+    if (name.Prefix() == kXmlns) continue;
     std::u16string_view attrUri = UriOf(a);
-    std::u16string_view attrBound = scope_.Bound(name.prefix);
+    std::u16string_view attrBound = scope_.Bound(name.Prefix());
     if (attrUri.empty() || attrBound == attrUri)
-      SetUri(a, name.prefix.empty() ? std::u16string_view() : attrBound);
+      SetUri(a, name.Prefix().empty() ? std::u16string_view() : attrBound);
     else if (const std::u16string_view* prefix = scope_.PrefixFor(attrUri))
       Rename(a, *prefix);
   }
@@ -194,8 +194,8 @@ TElXMLNamespaceFixup::Names& TElXMLNamespaceFixup::Slot(const TElXMLDOMNode* nod
 
 void TElXMLNamespaceFixup::Rename(const TElXMLDOMNode* node, std::u16string_view prefix) {
   const TElXMLName& name = NameOf(node);
-  if (name.prefix == prefix) return;
-  const TElXMLName* renamed = KeepName(prefix, name.local);
+  if (name.Prefix() == prefix) return;
+  const TElXMLName* renamed = KeepName(prefix, name.Local());
   Slot(node).name = renamed;
 }
 
@@ -210,10 +210,7 @@ const std::u16string* TElXMLNamespaceFixup::Keep(std::u16string_view text) {
 }
 
 const TElXMLName* TElXMLNamespaceFixup::KeepName(std::u16string_view prefix, std::u16string_view local) {
-  std::u16string qualified(prefix);
-  if (!prefix.empty()) qualified.push_back(u':');
-  qualified.append(local);
-  return &names_.emplace_back(TElXMLName{std::move(qualified), std::u16string(prefix), std::u16string(local)});
+  return &names_.emplace_back(TElXMLName::Join(prefix, local));
 }
 
 // ---- Applying it ----
@@ -222,7 +219,7 @@ const TElXMLName* TElXMLNamespaceFixup::KeepName(std::u16string_view prefix, std
 void TElXMLNamespaceFixup::Apply(TElXMLDOMDocument& document) const {
   TElXMLArena& arena = document.Arena();
   for (const auto& [node, names] : renamed_) {
-    const TElXMLName* name = arena.Name(names.name->prefix, names.name->local);
+    const TElXMLName* name = arena.Name(names.name->Prefix(), names.name->Local());
     const std::u16string* uri = arena.Uri(names.uri);
     if (node->NodeType() == ntElement) {
       auto* element = const_cast<TElXMLDOMElement*>(static_cast<const TElXMLDOMElement*>(node));
@@ -238,7 +235,7 @@ void TElXMLNamespaceFixup::Apply(TElXMLDOMDocument& document) const {
   for (const auto& [element, declarations] : added_) {
     auto* target = const_cast<TElXMLDOMElement*>(element);
     for (const Added& declaration : declarations) {
-      auto* attr = arena.New<TElXMLDOMAttr>(arena.Name(kXmlns, declaration.name->local),
+      auto* attr = arena.New<TElXMLDOMAttr>(arena.Name(kXmlns, declaration.name->Local()),
                                             arena.Uri(kXmlnsNamespaceURI));
       TElXMLDOMLinks::AppendAttribute(target, attr);
       attr->SetNodeValue(*declaration.value);

@@ -21,7 +21,7 @@ void TElXMLNamespaceScope::BindCopy(std::u16string_view prefix, std::u16string u
 }
 
 std::u16string_view TElXMLNamespaceScope::BindDeclaration(const TElXMLDOMAttr* declaration, std::int32_t order) {
-  const std::u16string_view prefix = declaration->Name().local;
+  const std::u16string_view prefix = declaration->Name().Local();
   // A value read as one text is bound as it is stored; one made of several
   // pieces (an entity reference among them) is put together once.
   const TElXMLDOMNode* first = declaration->FirstChild();

@@ -486,10 +486,10 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
 void TElXMLParser::FinishStartTag(TElXMLDOMElement* element) {
   if (element->fFirstAttribute) PushDeclarations(element);
   CheckPrefixesBound(element);
-  element->fNamespaceURI = Bound(element->fName->prefix);
+  element->fNamespaceURI = Bound(element->fName->Prefix());
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
     auto* attr = static_cast<TElXMLDOMAttr*>(a);
-    const std::u16string& prefix = attr->fName->prefix;
+    const std::u16string_view prefix = attr->fName->Prefix();
     if (!prefix.empty() && prefix != u"xmlns") attr->fNamespaceURI = Bound(prefix);
   }
 }
@@ -498,13 +498,13 @@ void TElXMLParser::FinishStartTag(TElXMLDOMElement* element) {
 // that nothing binds leaves the name without a namespace, which Namespaces
 // in XML does not allow.
 void TElXMLParser::CheckPrefixesBound(TElXMLDOMElement* element) {
-  auto bound = [this](const std::u16string& prefix) {
+  auto bound = [this](std::u16string_view prefix) {
     if (prefix.empty() || prefix == u"xml" || prefix == u"xmlns") return true;
     return namespaces_.Top(prefix) != namespaces_.kNone;
   };
-  if (!bound(element->fName->prefix)) Fail(TElXMLParseError::kUndeclaredPrefix, element->fName->prefix);
+  if (!bound(element->fName->Prefix())) Fail(TElXMLParseError::kUndeclaredPrefix, element->fName->Prefix());
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
-    const std::u16string& prefix = static_cast<TElXMLDOMAttr*>(a)->fName->prefix;
+    const std::u16string_view prefix = static_cast<TElXMLDOMAttr*>(a)->fName->Prefix();
     if (!bound(prefix)) Fail(TElXMLParseError::kUndeclaredPrefix, prefix);
   }
 }
@@ -559,7 +559,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
       TElXMLDOMLinks::AppendFast(attr, text);
     }
   }
-  if (name->prefix == u"xmlns" && !name->local.empty() && !attr->fFirstChild) Fail(TElXMLParseError::kEmptyPrefixBinding);
+  if (name->Prefix() == u"xmlns" && !name->Local().empty() && !attr->fFirstChild) Fail(TElXMLParseError::kEmptyPrefixBinding);
 
   // An attribute name may stand once in a start tag.
   TElXMLDOMAttr* last = element->LastAttribute();
@@ -746,7 +746,7 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
 void TElXMLParser::PushDeclarations(TElXMLDOMElement* element) {
   for (TElXMLDOMNode* a = element->fFirstAttribute; a; a = a->fNextSibling) {
     auto* attr = static_cast<TElXMLDOMAttr*>(a);
-    if (attr->fName->prefix == u"xmlns") namespaces_.Bind(attr->fName->local, arena_.Uri(attr->NodeValue()));
+    if (attr->fName->Prefix() == u"xmlns") namespaces_.Bind(attr->fName->Local(), arena_.Uri(attr->NodeValue()));
   }
 }
 

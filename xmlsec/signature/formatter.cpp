@@ -6,7 +6,7 @@ namespace quelvo {
 namespace {
 
 std::u16string StepOf(const TElXMLDOMElement* element) {
-  if (element->NamespaceURI() == kXmlDsigNamespace) return u"ds:" + element->LocalName();
+  if (element->NamespaceURI() == kXmlDsigNamespace) return u"ds:" + std::u16string(element->LocalName());
   return element->NodeName();
 }
 

@@ -19,7 +19,7 @@ TElXMLDOMAttr* IdAttribute(const TElXMLDOMElement* element) {
 
 bool IsIdAttribute(const TElXMLDOMAttr& attr) {
   if (attr.IsNamespaceDeclaration()) return false;
-  const std::u16string& local = attr.LocalName();
+  const std::u16string_view local = attr.LocalName();
   if (local != u"Id" && local != u"ID" && local != u"id") return false;
   const std::u16string& uri = attr.NamespaceURI();
   return uri.empty() || uri == kWsuNamespace || uri == kWsseNamespace;

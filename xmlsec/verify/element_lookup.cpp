@@ -74,7 +74,7 @@ std::vector<std::u16string> DeclaredNamespaces(TElXMLDOMDocument& document, std:
         auto* element = node->As<TElXMLDOMElement>();
         for (TElXMLDOMAttr* a = element ? element->FirstAttribute() : nullptr; a;
              a = static_cast<TElXMLDOMAttr*>(a->NextSibling())) {
-          if (!a->IsNamespaceDeclaration() || a->Name().local != prefix) continue;
+          if (!a->IsNamespaceDeclaration() || a->Name().Local() != prefix) continue;
           std::u16string uri = a->Value();
           if (std::find(uris.begin(), uris.end(), uri) == uris.end()) uris.push_back(std::move(uri));
         }

@@ -100,8 +100,8 @@ const std::u16string kXmlPrefix = u"xml";
 // An attribute's written name: prefix ":" local name when both are there,
 // else whichever is (the default declaration's node name is "xmlns:").
 std::u16string_view WrittenName(const TElXMLName& name) {
-  if (name.local.empty()) return name.prefix;
-  if (name.prefix.empty()) return name.local;
+  if (name.Local().empty()) return name.Prefix();
+  if (name.Prefix().empty()) return name.Local();
   return name.qualified;
 }
 
@@ -390,7 +390,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
 
   auto addEntry = [this](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string_view uri,
                          bool declaration, const std::u16string* text) {
-    entries_.push_back({text ? nullptr : attr, WrittenName(name), name.prefix, name.local, uri, declaration, text});
+    entries_.push_back({text ? nullptr : attr, WrittenName(name), name.Prefix(), name.Local(), uri, declaration, text});
   };
   // A declaration is superfluous when the nearest ancestor that declares
   // the same prefix gives the same value, or, with none, when it is empty.
@@ -402,8 +402,8 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   // has its kept `value`.
   auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, const std::u16string* value) {
     std::u16string_view bound = value ? std::u16string_view(*value) : output_.BindDeclaration(attr, 0);
-    if (value) output_.Bind(name.local, bound, 0);
-    if (!superfluous(name.local, bound)) addEntry(attr, name, kXmlnsNamespaceURI, true, value);
+    if (value) output_.Bind(name.Local(), bound, 0);
+    if (!superfluous(name.Local(), bound)) addEntry(attr, name, kXmlnsNamespaceURI, true, value);
   };
   const std::vector<TElXMLNamespaceFixup::Added>* added = fixup_.AddedTo(element);
 
@@ -414,7 +414,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     if (!attr->IsNamespaceDeclaration()) {
       addEntry(attr, name, fixup_.UriOf(attr), false, nullptr);
     } else if (exclusive_) {
-      if (newValue) output_.Bind(name.local, *newValue, 0);
+      if (newValue) output_.Bind(name.Local(), *newValue, 0);
       else output_.BindDeclaration(attr, 0);
     } else {
       addDeclaration(attr, name, newValue);
@@ -422,7 +422,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   }
   if (added) {
     for (const TElXMLNamespaceFixup::Added& declaration : *added) {
-      if (exclusive_) output_.Bind(declaration.name->local, *declaration.value, 0);
+      if (exclusive_) output_.Bind(declaration.name->Local(), *declaration.value, 0);
       else addDeclaration(nullptr, *declaration.name, declaration.value);
     }
   }
@@ -525,7 +525,7 @@ void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* elem
     }
     prefixes.push_back(prefix);
   };
-  want(fixup_.NameOf(element).prefix);
+  want(fixup_.NameOf(element).Prefix());
   std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count; ++i)
     if (!entries_[i].declaration && !entries_[i].prefix.empty()) want(entries_[i].prefix);

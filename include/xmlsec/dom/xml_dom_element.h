@@ -90,7 +90,7 @@ class TElXMLDOMAttr : public TElXMLDOMContainerNode {
   const TElXMLName& Name() const { return *fName; }
   void SetPrefix(const std::u16string& prefix);
   void SetNamespaceURI(const std::u16string& uri);
-  bool IsNamespaceDeclaration() const { return fName->prefix == u"xmlns"; }
+  bool IsNamespaceDeclaration() const { return fName->Prefix() == u"xmlns"; }
 
   TElXMLDOMElement* OwnerElement() const { return static_cast<TElXMLDOMElement*>(fParentNode.get()); }
   std::u16string Value() const { return NodeValue(); }

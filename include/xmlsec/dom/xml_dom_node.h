@@ -78,8 +78,9 @@ class TElXMLDOMNode {
   // references and the predefined entities resolved.
   std::u16string NodeValue() const;
   void SetNodeValue(const std::u16string& value);
-  const std::u16string& LocalName() const;
-  const std::u16string& Prefix() const;
+  // Views into the interned name: valid while the document lives.
+  std::u16string_view LocalName() const;
+  std::u16string_view Prefix() const;
   const std::u16string& NamespaceURI() const;
 
   TElXMLDOMNode* ParentNode() const { return fNodeType == ntAttribute ? nullptr : fParentNode.get(); }
