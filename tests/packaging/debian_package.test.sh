@@ -97,7 +97,8 @@ line=$(grep 'route=Firmar' "$work/service.log" | tail -1)
 in=$(wc -c <"$QUELVO_SOURCE_DIR/examples/cfe.xml")
 [[ "$line" =~ ^20[0-9-]+T[0-9:.]+Z\ route=Firmar\ status=200\ in=$in\ out=[1-9][0-9]*\ key=default\ serial=$serial\ ms=[0-9.]+$ ]] ||
   fail "log line: '$line' (serial $serial, in $in)"
-if grep -q 's3cret-pass\|Compa\|CFE' "$work/service.log"; then fail "the log shows a secret or the document"; fi
+# Words of the document that cannot occur in the log's hex certificate serial.
+if grep -q 's3cret-pass\|Compa\|TipoCFE\|cfe\.dgi' "$work/service.log"; then fail "the log shows a secret or the document"; fi
 
 # An upgrade (the same package again) keeps a changed conffile and the stored configuration.
 echo 'QUELVO_LOG=debug' >>/etc/quelvo/quelvo.conf
