@@ -32,11 +32,13 @@ TKeyring TWebModule1::Keys(const TRouteSettings& settings) const {
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                           TShownValue shown) {
-  Cert = std::make_shared<TX509Certificate>(settings.settings);
   Signer = std::make_unique<TX509Signer>();
   Signer->Options().MinRsaBits = MinRsaBitsSetting(settings.settings);
   TLoadedKey key = Keys(settings).Load(name, shown);
   if (!key.certificate) {
+    // An empty certificate (opening the personal store) only when there is
+    // no key: a loaded key comes from the cache and needs none.
+    Cert = std::make_shared<TX509Certificate>(settings.settings);
     if (name.empty()) return key.report;
     return u"Key \"" + Utf8ToUtf16(name) + u"\": " + key.report;
   }
