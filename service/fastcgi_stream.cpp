@@ -7,7 +7,9 @@ namespace quelvo {
 
 std::size_t TFastCgiStream::Read(void* buffer, std::size_t count) {
   int n = FCGX_GetStr(static_cast<char*>(buffer), static_cast<int>(std::min<std::size_t>(count, INT_MAX)), stream_);
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (n <= 0) return 0;
+  transferred_ += static_cast<std::size_t>(n);
+  return static_cast<std::size_t>(n);
 }
 
 std::size_t TFastCgiStream::Write(const void* buffer, std::size_t count) {
@@ -18,6 +20,7 @@ std::size_t TFastCgiStream::Write(const void* buffer, std::size_t count) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  transferred_ += done;
   return done;
 }
 

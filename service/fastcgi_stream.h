@@ -5,6 +5,8 @@
 
 #include <fcgiapp.h>
 
+#include <cstdint>
+
 #include "platform/stream.h"
 
 namespace quelvo {
@@ -20,8 +22,12 @@ class TFastCgiStream : public TStream {
   // The streams cannot seek: -1.
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
 
+  // The bytes read or written through this stream so far.
+  std::uint64_t Transferred() const { return transferred_; }
+
  private:
   FCGX_Stream* stream_;
+  std::uint64_t transferred_ = 0;
 };
 
 }  // namespace quelvo
