@@ -1,7 +1,8 @@
 // Elements with very long attribute and declaration lists: the canonical
 // order, the exclusive form's declarations, the namespace scope over many
 // prefixes, and the prefix a moved element takes among many declarations
-// of its namespace; and a declaration value made of several pieces.
+// of its namespace; a declaration value made of several pieces; and a
+// start tag longer than the writer buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "tests/xmlsec/dom_test_util.h"
 #include "xmlsec/dom/xml_dom.h"
 #include "xmlsec/dom/xml_namespace_scope.h"
+#include "xmlsec/writer/xml_node_writer.h"
 
 namespace quelvo {
 namespace {
@@ -161,6 +163,60 @@ TEST(XmlLongLists, MovedElementTakesTheNearestPrefixInForce) {
   TElXMLDOMElement* top = document->CreateElementNS(u"urn:x", u"q:top");
   document->DocumentElement()->AppendChild(top);
   EXPECT_EQ(top->NodeName(), u"p0:top");
+}
+
+// A subtree's top inherits thousands of declarations from above: each is
+// written once in prefix order, except where the top declares the prefix
+// itself (its own value wins, and an equal one is still its own).
+TEST(XmlLongLists, SubtreeTopWritesThousandsOfInheritedDeclarations) {
+  constexpr int kCount = 3000;
+  std::string input = "<r xmlns='urn:d'";
+  for (int i = 0; i < kCount; ++i) input += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i % 5) + "'";
+  input += "><c xmlns:p1='urn:own' xmlns:p2='urn:2' a='v'/></r>";
+  auto document = Load(input);
+  std::vector<std::pair<std::string, std::string>> declarations;  // prefix, value
+  for (int i = 0; i < kCount; ++i)
+    declarations.emplace_back("p" + std::to_string(i), i == 1 ? "urn:own" : "urn:" + std::to_string(i % 5));
+  std::sort(declarations.begin(), declarations.end());
+  std::string expected = "<c xmlns=\"urn:d\"";
+  for (const auto& [prefix, value] : declarations) expected += " xmlns:" + prefix + "=\"" + value + "\"";
+  expected += " a=\"v\"></c>";
+  auto* child = document->DocumentElement()->FirstChild();
+  EXPECT_EQ(Utf16ToUtf8(child->GetOuterXMLCanonical(xcmCanon)), expected);
+}
+
+// An output that records the most text it held when asked to spill.
+class RecordingOutput : public TElXMLOutput {
+ public:
+  explicit RecordingOutput(TElXMLCodec* codec) : TElXMLOutput(codec) {}
+  void Spill() override {
+    largest = std::max(largest, Text().size());
+    TElXMLOutput::Spill();
+  }
+  std::size_t largest = 0;
+};
+
+// One start tag of megabytes reaches the codec as it is written, in the
+// plain form and the canonical one, with the same bytes as a whole save.
+TEST(XmlLongLists, LongStartTagGoesOutAsItIsWritten) {
+  constexpr int kCount = 200000;
+  std::string input = "<r";
+  for (int i = 0; i < kCount; ++i) input += " a" + std::to_string(i) + "='v'";
+  input += "><c/></r>";
+  auto document = Load(input);
+  for (TElXMLCanonicalizationMethod method : {xcmNone, xcmCanon}) {
+    TMemoryStream stream;
+    TElXMLUTF8Codec codec(&stream);
+    RecordingOutput out(&codec);
+    TElXMLNodeWriter writer(out, method, document.get());
+    writer.WriteDocumentChildren(document.get());
+    out.Finish();
+    EXPECT_LT(out.largest, std::size_t{1} << 17) << method;
+    TMemoryStream whole;
+    document->SaveToStream(whole, method, u"");
+    std::string bytes = whole.TakeData();
+    EXPECT_EQ(stream.TakeData(), bytes.substr(bytes.find("<r"))) << method;
+  }
 }
 
 }  // namespace

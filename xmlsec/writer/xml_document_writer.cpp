@@ -111,15 +111,11 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
   // fix-up gives those elements), and the xml: attributes the method
   // carries over.
   const TElXMLDOMNode* reference = referenceNode ? referenceNode : node.ParentNode();
-  std::vector<std::pair<std::u16string, std::u16string>> declarations;
   {
     TElXMLNamespaceFixup above;
     above.EnterPath(reference, true);
-    above.Scope().ForEachBound([&](std::u16string_view prefix, const TElXMLNamespaceScope::Binding& binding) {
-      declarations.emplace_back(prefix, binding.uri);
-    });
+    writer.SetInherited(above.Scope(), InheritedXmlAttributes(*element, reference, method));
   }
-  writer.SetInherited(std::move(declarations), InheritedXmlAttributes(*element, reference, method));
 
   if (reference && reference->NodeType() == ntDocument) {
     bool after = false;

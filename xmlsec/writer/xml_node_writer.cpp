@@ -131,9 +131,28 @@ void TElXMLNodeWriter::SetExclusive(std::u16string_view prefixList) {
   }
 }
 
-void TElXMLNodeWriter::SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
+// One text holds every prefix and value, sized before it is filled so that
+// the views into it stay put: an element may inherit many declarations.
+void TElXMLNodeWriter::SetInherited(const TElXMLNamespaceScope& above,
                                     std::vector<TElXMLInheritedAttribute> xmlAttributes) {
-  inheritedDeclarations_ = std::move(declarations);
+  std::size_t size = 0, count = 0;
+  above.ForEachBound([&](std::u16string_view prefix, const TElXMLNamespaceScope::Binding& binding) {
+    size += prefix.size() + binding.uri.size();
+    ++count;
+  });
+  inheritedText_.clear();
+  inheritedText_.reserve(size);
+  inheritedDeclarations_.clear();
+  inheritedDeclarations_.reserve(count);
+  auto keep = [this](std::u16string_view text) {
+    std::size_t start = inheritedText_.size();
+    inheritedText_.append(text);
+    return std::u16string_view(inheritedText_).substr(start);
+  };
+  above.ForEachBound([&](std::u16string_view prefix, const TElXMLNamespaceScope::Binding& binding) {
+    std::u16string_view keptPrefix = keep(prefix);
+    inheritedDeclarations_.push_back({keptPrefix, keep(binding.uri)});
+  });
   inheritedXml_ = std::move(xmlAttributes);
 }
 
@@ -301,13 +320,71 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
   for (std::uint32_t index : order_) {
     const Entry& entry = entries_[index];
     text.push_back(u' ');
-    text.append(entry.name);
+    AppendName(text, entry);
     text.append(u"=\"");
-    if (entry.attr) WriteAttributeValue(entry.attr, mode);
-    else AppendEscaped(out_.Text(), *entry.text, mode);
-    out_.Text().push_back(u'"');
+    switch (entry.kind) {
+      case Entry::kTree:
+        WriteAttributeValue(entry.attr, mode);
+        break;
+      case Entry::kInherited:
+        AppendEscaped(text, inheritedDeclarations_[entry.index].value, mode);
+        break;
+      case Entry::kRendered:
+        AppendEscaped(text, renderedDeclarations_[entry.index].value, mode);
+        break;
+      case Entry::kMade:
+        AppendEscaped(text, made_[entry.index].text, mode);
+        break;
+    }
+    text.push_back(u'"');
+    // A start tag may be as long as the document: it goes out as it comes.
+    out_.MaybeSpill();
   }
-  out_.Text().push_back(u'>');
+  text.push_back(u'>');
+}
+
+std::u16string_view TElXMLNodeWriter::LocalOf(const Entry& entry) const {
+  switch (entry.kind) {
+    case Entry::kTree:
+      return fixup_.NameOf(entry.attr).Local();
+    case Entry::kInherited:
+      return inheritedDeclarations_[entry.index].prefix;
+    case Entry::kRendered:
+      return renderedDeclarations_[entry.index].prefix;
+    case Entry::kMade:
+      break;
+  }
+  return made_[entry.index].local;
+}
+
+std::u16string_view TElXMLNodeWriter::PrefixOf(const Entry& entry) const {
+  if (entry.kind == Entry::kTree) return fixup_.NameOf(entry.attr).Prefix();
+  if (entry.kind == Entry::kMade) return made_[entry.index].prefix;
+  return kXmlnsPrefix;
+}
+
+std::u16string_view TElXMLNodeWriter::UriOf(const Entry& entry) const {
+  if (entry.declaration) return kXmlnsNamespaceURI;
+  if (entry.kind == Entry::kTree) return fixup_.UriOf(entry.attr);
+  return made_[entry.index].uri;
+}
+
+void TElXMLNodeWriter::AppendName(std::u16string& text, const Entry& entry) const {
+  switch (entry.kind) {
+    case Entry::kTree:
+      text.append(WrittenName(fixup_.NameOf(entry.attr)));
+      return;
+    case Entry::kMade:
+      text.append(made_[entry.index].name);
+      return;
+    case Entry::kInherited:
+    case Entry::kRendered:
+      break;
+  }
+  // The default namespace's declaration is "xmlns" alone.
+  text.append(kXmlnsPrefix);
+  std::u16string_view prefix = LocalOf(entry);
+  if (!prefix.empty()) text.append(u":").append(prefix);
 }
 
 // Declarations first, by prefix, then attributes by namespace URI and local
@@ -321,9 +398,11 @@ void TElXMLNodeWriter::SortEntries() {
     const Entry& a = entries_[left];
     const Entry& b = entries_[right];
     if (a.declaration != b.declaration) return a.declaration;
-    if (a.declaration) return a.local < b.local;
-    if (a.uri != b.uri) return a.uri < b.uri;
-    return a.local < b.local;
+    if (!a.declaration) {
+      std::u16string_view uriA = UriOf(a), uriB = UriOf(b);
+      if (uriA != uriB) return uriA < uriB;
+    }
+    return LocalOf(a) < LocalOf(b);
   });
 }
 
@@ -356,6 +435,7 @@ void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
     else
       WriteAttributeValue(attr, {true, false, quote, attr->Specified()});
     text.push_back(quote);
+    out_.MaybeSpill();
   }
   // Declarations the fix-up adds: set by program, in double quotes.
   if (const auto* added = fixup_.AddedTo(element)) {
@@ -370,9 +450,11 @@ void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
   text.append(empty ? u"/>" : u">");
 }
 
-const std::u16string* TElXMLNodeWriter::Keep(std::u16string text) {
-  kept_.push_back(std::move(text));
-  return &kept_.back();
+const std::u16string& TElXMLNodeWriter::Keep(std::u16string text) { return kept_.emplace_back(std::move(text)); }
+
+void TElXMLNodeWriter::AddMade(const Made& made, bool declaration) {
+  entries_.push_back({nullptr, static_cast<std::uint32_t>(made_.size()), Entry::kMade, declaration});
+  made_.push_back(made);
 }
 
 std::u16string_view TElXMLNodeWriter::Intern(std::u16string_view prefix) {
@@ -381,6 +463,8 @@ std::u16string_view TElXMLNodeWriter::Intern(std::u16string_view prefix) {
 
 void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   entries_.clear();
+  made_.clear();
+  renderedDeclarations_.clear();
   kept_.clear();
   if (const TElXMLDOMAttr* last = element->LastAttribute())
     entries_.reserve(static_cast<std::size_t>(last->RelativeIndex()) + 8);
@@ -388,22 +472,20 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
   output_.OpenFrame();
   if (exclusive_) rendered_.OpenFrame();
 
-  auto addEntry = [this](const TElXMLDOMAttr* attr, const TElXMLName& name, std::u16string_view uri,
-                         bool declaration, const std::u16string* text) {
-    entries_.push_back({text ? nullptr : attr, WrittenName(name), name.Prefix(), name.Local(), uri, declaration, text});
-  };
   // A declaration is superfluous when the nearest ancestor that declares
   // the same prefix gives the same value, or, with none, when it is empty.
   auto superfluous = [this](std::u16string_view prefix, std::u16string_view value) {
     const TElXMLNamespaceScope::Binding* nearest = output_.Outer(prefix);
     return nearest ? nearest->uri == value : value.empty();
   };
-  // `attr` is a declaration of the tree, written as it stands; a made one
-  // has its kept `value`.
+  // `attr` is a declaration of the tree, written as it stands; one made
+  // (added by the fix-up, or given a new value by it) has its `value`.
   auto addDeclaration = [&](const TElXMLDOMAttr* attr, const TElXMLName& name, const std::u16string* value) {
     std::u16string_view bound = value ? std::u16string_view(*value) : output_.BindDeclaration(attr, 0);
     if (value) output_.Bind(name.Local(), bound, 0);
-    if (!superfluous(name.Local(), bound)) addEntry(attr, name, kXmlnsNamespaceURI, true, value);
+    if (superfluous(name.Local(), bound)) return;
+    if (value) AddMade({WrittenName(name), name.Prefix(), name.Local(), kXmlnsNamespaceURI, *value}, true);
+    else entries_.push_back({attr, 0, Entry::kTree, true});
   };
   const std::vector<TElXMLNamespaceFixup::Added>* added = fixup_.AddedTo(element);
 
@@ -412,7 +494,7 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     const TElXMLName& name = fixup_.NameOf(attr);
     const std::u16string* newValue = fixup_.NewValueOf(attr);
     if (!attr->IsNamespaceDeclaration()) {
-      addEntry(attr, name, fixup_.UriOf(attr), false, nullptr);
+      entries_.push_back({attr, 0, Entry::kTree, false});
     } else if (exclusive_) {
       if (newValue) output_.Bind(name.Local(), *newValue, 0);
       else output_.BindDeclaration(attr, 0);
@@ -431,28 +513,22 @@ void TElXMLNodeWriter::CollectCanonical(const TElXMLDOMElement* element) {
     std::unordered_set<std::u16string_view> own;
     for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
          attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling()))
-      own.insert(fixup_.NameOf(attr).qualified);
+      if (attr->IsNamespaceDeclaration()) own.insert(fixup_.NameOf(attr).Local());
     if (added)
-      for (const TElXMLNamespaceFixup::Added& declaration : *added) own.insert(declaration.name->qualified);
-    for (const auto& [prefix, value] : inheritedDeclarations_) {
-      if (own.count(u"xmlns:" + prefix)) continue;
+      for (const TElXMLNamespaceFixup::Added& declaration : *added) own.insert(declaration.name->Local());
+    for (std::size_t i = 0; i < inheritedDeclarations_.size(); ++i) {
+      const auto& [prefix, value] = inheritedDeclarations_[i];
+      if (own.count(prefix)) continue;
       bool drop = superfluous(prefix, value);
       output_.Bind(prefix, value, 0);
-      if (drop) continue;
-      Entry entry;
-      entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix) : std::u16string_view(*Keep(u"xmlns:" + prefix));
-      entry.prefix = kXmlnsPrefix;
-      entry.local = prefix;
-      entry.uri = kXmlnsNamespaceURI;
-      entry.declaration = true;
-      entry.text = &value;
-      entries_.push_back(entry);
+      if (!drop) entries_.push_back({nullptr, static_cast<std::uint32_t>(i), Entry::kInherited, true});
     }
   }
   CollectDefaults(element);
   if (top && !exclusive_) CollectInherited();
   if (exclusive_) CollectExclusiveDeclarations(element);
 }
+
 // Attribute defaults of the document type for this element's name that the
 // element does not carry; the first declaration of an attribute binds.
 void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
@@ -467,16 +543,17 @@ void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
   for (const TElXMLDefaultAttribute* binding : *defaults) {
     const TElXMLDefaultAttribute& def = *binding;
     if (present.count(def.attribute)) continue;
-    std::size_t colon = def.attribute.find(u':');
-    Entry entry;
-    entry.name = *Keep(def.attribute);
-    entry.prefix = colon == std::u16string::npos ? std::u16string_view() : entry.name.substr(0, colon);
-    entry.local = colon == std::u16string::npos ? entry.name : entry.name.substr(colon + 1);
-    entry.declaration = entry.prefix == kXmlnsPrefix || entry.name == kXmlnsPrefix;
-    if (!entry.prefix.empty() && !entry.declaration)
-      entry.uri = *Keep(std::u16string(fixup_.Scope().Bound(entry.prefix)));
-    entry.text = Keep(Resolve(def.value));
-    entries_.push_back(entry);
+    std::u16string_view name = def.attribute;
+    std::size_t colon = name.find(u':');
+    Made made;
+    made.name = name;
+    made.prefix = colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+    made.local = colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+    bool declaration = made.prefix == kXmlnsPrefix || name == kXmlnsPrefix;
+    // The scope holds the namespace while the element is open.
+    if (!made.prefix.empty() && !declaration) made.uri = fixup_.Scope().Bound(made.prefix);
+    made.text = Keep(Resolve(def.value));
+    AddMade(made, declaration);
   }
 }
 
@@ -485,18 +562,17 @@ void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
 void TElXMLNodeWriter::CollectInherited() {
   static const std::u16string xmlNamespace = kXmlNamespaceURI;
   for (const TElXMLInheritedAttribute& inherited : inheritedXml_) {
-    auto own = std::find_if(entries_.begin(), entries_.end(),
-                            [&inherited](const Entry& entry) { return entry.name == inherited.name; });
-    if (own != entries_.end()) {
-      if (inherited.replacesOwn) {
-        own->attr = nullptr;
-        own->text = &inherited.value;
-      }
-      continue;
-    }
     std::u16string_view qualified = inherited.name;
-    entries_.push_back({nullptr, qualified, qualified.substr(0, 3), qualified.substr(4), xmlNamespace, false,
-                        &inherited.value});
+    Made made{qualified, qualified.substr(0, 3), qualified.substr(4), xmlNamespace, inherited.value};
+    auto own = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+      return !entry.declaration && PrefixOf(entry) == made.prefix && LocalOf(entry) == made.local;
+    });
+    if (own == entries_.end()) {
+      AddMade(made, false);
+    } else if (inherited.replacesOwn) {
+      *own = {nullptr, static_cast<std::uint32_t>(made_.size()), Entry::kMade, false};
+      made_.push_back(made);
+    }
   }
 }
 
@@ -526,9 +602,8 @@ void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* elem
     prefixes.push_back(prefix);
   };
   want(fixup_.NameOf(element).Prefix());
-  std::size_t count = entries_.size();
-  for (std::size_t i = 0; i < count; ++i)
-    if (!entries_[i].declaration && !entries_[i].prefix.empty()) want(entries_[i].prefix);
+  for (const Entry& entry : entries_)
+    if (!entry.declaration && !PrefixOf(entry).empty()) want(PrefixOf(entry));
   for (const std::u16string& prefix : inclusivePrefixes_) want(prefix);
 
   for (std::u16string_view prefix : prefixes) {
@@ -541,16 +616,12 @@ void TElXMLNodeWriter::CollectExclusiveDeclarations(const TElXMLDOMElement* elem
   }
 }
 
+// `value` is bound in the output scope while the element is open.
 void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, std::u16string_view value) {
-  rendered_.Bind(Intern(prefix), value, 0);
-  Entry entry;
-  entry.name = prefix.empty() ? std::u16string_view(kXmlnsPrefix)
-                              : std::u16string_view(*Keep(kXmlnsPrefix + u":" + std::u16string(prefix)));
-  entry.prefix = kXmlnsPrefix;
-  entry.local = prefix;
-  entry.declaration = true;
-  entry.text = Keep(std::u16string(value));
-  entries_.push_back(entry);
+  prefix = Intern(prefix);
+  rendered_.Bind(prefix, value, 0);
+  entries_.push_back({nullptr, static_cast<std::uint32_t>(renderedDeclarations_.size()), Entry::kRendered, true});
+  renderedDeclarations_.push_back({prefix, value});
 }
 
 // ---- Attribute values and references ----

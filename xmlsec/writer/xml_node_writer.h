@@ -88,10 +88,9 @@ class TElXMLNodeWriter {
   // PrefixList ("#default" for the default namespace).
   void SetExclusive(std::u16string_view prefixList);
   // What the subtree's top element inherits from above it: the nearest
-  // declaration of each prefix (prefix, value) and the xml: attributes it
-  // takes over (name, value; see InheritedXmlAttributes).
-  void SetInherited(std::vector<std::pair<std::u16string, std::u16string>> declarations,
-                    std::vector<TElXMLInheritedAttribute> xmlAttributes);
+  // declaration of each prefix in `above` (copied) and the xml: attributes
+  // it takes over (name, value; see InheritedXmlAttributes).
+  void SetInherited(const TElXMLNamespaceScope& above, std::vector<TElXMLInheritedAttribute> xmlAttributes);
 
   // `text` with its character and entity references resolved (attribute
   // defaults are declared that way).
@@ -108,14 +107,26 @@ class TElXMLNodeWriter {
   void WriteDocumentChildren(const TElXMLDOMDocument* document);
 
  private:
-  // An attribute to write: a node of the tree, or one made for the writing
-  // (a declared default, a declaration the fix-up adds, an exclusive
-  // declaration) with its text in `text`.
+  // A namespace declaration as views: one the subtree's top inherits, or
+  // one the exclusive form renders.
+  struct Declaration {
+    std::u16string_view prefix, value;  // prefix "" for the default namespace
+  };
+
+  // An attribute made for the writing: a declared default, a declaration
+  // the fix-up adds or gives a new value, an inherited xml: attribute.
+  struct Made {
+    std::u16string_view name, prefix, local, uri, text;
+  };
+  // An attribute to write, 16 bytes however long the list: a node of the
+  // tree, whose name and value are read from it, or an index into what
+  // holds the rest.
   struct Entry {
-    const TElXMLDOMAttr* attr = nullptr;
-    std::u16string_view name, prefix, local, uri;
-    bool declaration = false;
-    const std::u16string* text = nullptr;
+    enum Kind : std::uint8_t { kTree, kInherited, kRendered, kMade };
+    const TElXMLDOMAttr* attr;  // kTree
+    std::uint32_t index;        // kInherited, kRendered, kMade
+    Kind kind;
+    bool declaration;
   };
 
   void Open(const TElXMLDOMElement* element, bool empty);
@@ -132,7 +143,14 @@ class TElXMLNodeWriter {
   void CollectExclusiveDeclarations(const TElXMLDOMElement* element);
   // `value` stays valid while the element's frame is open.
   void AddDeclarationEntry(std::u16string_view prefix, std::u16string_view value);
-  const std::u16string* Keep(std::u16string text);
+  void AddMade(const Made& made, bool declaration);
+  // The local name (for a declaration: the prefix it declares) and the
+  // namespace the canonical order sorts `entry` by.
+  std::u16string_view LocalOf(const Entry& entry) const;
+  std::u16string_view UriOf(const Entry& entry) const;
+  std::u16string_view PrefixOf(const Entry& entry) const;
+  void AppendName(std::u16string& text, const Entry& entry) const;
+  const std::u16string& Keep(std::u16string text);
   // A prefix kept for as long as the writer (scopes hold it). Names of the
   // tree and of the fix-up, and the inherited prefixes, live as long as the
   // writer and are bound as they are.
@@ -152,7 +170,8 @@ class TElXMLNodeWriter {
 
   const TElXMLDOMNode* root_ = nullptr;
   const TElXMLDOMNode* excluded_ = nullptr;
-  std::vector<std::pair<std::u16string, std::u16string>> inheritedDeclarations_;  // prefix, value
+  std::vector<Declaration> inheritedDeclarations_;  // views of inheritedText_
+  std::u16string inheritedText_;
   std::vector<TElXMLInheritedAttribute> inheritedXml_;
 
   // The names as the namespace fix-up leaves them, and the declarations in
@@ -167,7 +186,9 @@ class TElXMLNodeWriter {
 
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> order_;  // of entries_, as written
-  std::deque<std::u16string> kept_;  // texts of made entries, per element
+  std::vector<Declaration> renderedDeclarations_;  // per element
+  std::vector<Made> made_;                          // per element
+  std::deque<std::u16string> kept_;                 // texts of made entries, per element
 };
 
 }  // namespace quelvo
