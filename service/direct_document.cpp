@@ -61,15 +61,13 @@ void LoadPostedDocument(TWebRequest& request, TXMLDocument& xml, unsigned parse_
   // charset parameter decides, and UTF-8 is the default of XML.
   std::string charset = PostedCharset(request);
   xml.SetActive(false);
-  TBytesViewStream body(request.RawContent());
   // Text is signed as it came or not at all: bytes that are not what their
   // encoding says are no document of the client's.
   try {
-    xml.LoadLinesFromStream(body, charset.empty() ? "utf-8" : charset, true);
+    xml.LoadLinesFromBytes(request.TakeBody(), charset.empty() ? "utf-8" : charset, true);
   } catch (const EEncodingError& e) {
     throw ERouteFailure(400, e.Message());
   }
-  request.ReleaseBody();
   xml.SetParseOptions(parse_options);
   try {
     xml.SetActive(true);

@@ -26,7 +26,6 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
   xml.SetActive(false);
   xml.ClearLines();
   FirmarTakeDocument(request);
-  request.ReleaseBody();
   xml.SetParseOptions(0);
   xml.SetActive(true);
   // The answer goes out in the ANSI code page: characters it cannot hold are
@@ -36,12 +35,12 @@ void TWebModule1::WebModule1FirmarAction(TWebActionItem&, TWebRequest& request, 
 }
 
 // Fills `xml` with the first uploaded file or, without files, with the
-// document whose base64 text is the body.
+// document whose base64 text is the body; the body is released.
 void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
   const std::vector<TUploadedFile>& files = request.Files();
   if (!files.empty()) {
-    TBytesViewStream file(files.front().Data);
-    xml.LoadLinesFromStream(file);
+    // The file's bytes become the document's text where they are.
+    xml.LoadLinesFromBytes(request.TakeBody(files.front().Data));
     return;
   }
   if (!request.BodyIsForm())
@@ -51,6 +50,7 @@ void TWebModule1::FirmarTakeDocument(TWebRequest& request) {
   std::string bytes = DecodeBase64Loose(request.ContentFields().Text());
   auto through_ansi = [](std::u16string_view text) { return AnsiToUnicode(UnicodeToAnsi(text)); };
   std::u16string text = through_ansi(UrlDecode(through_ansi(Latin1ToUtf16(bytes))));
+  request.ReleaseBody();
   xml.AddLine(text);
 }
 

@@ -87,10 +87,12 @@ std::u16string TWebRequest::ServerFirst(const std::string& name) const {
 void TWebRequest::ReadBody(TStream& input) {
   // Room for the promised length is reserved, within the limit, so that a
   // large body is not copied as it grows; memory is only taken as bytes
-  // arrive, since the header's number is only a promise.
+  // arrive, since the header's number is only a promise. A little more is
+  // reserved, never touched unless used: a document taken from the body
+  // grows by a byte at each lone line feed when it becomes lines.
   char block[65536];
   auto wanted = static_cast<std::uint64_t>(content_length_);
-  raw_content_.reserve(static_cast<std::size_t>(wanted));
+  raw_content_.reserve(static_cast<std::size_t>(wanted + wanted / 16 + 2));
   while (raw_content_.size() < wanted) {
     std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, wanted - raw_content_.size()));
     std::size_t got = input.Read(block, ask);
@@ -121,4 +123,21 @@ void TWebRequest::ReleaseBody() {
   std::string().swap(raw_content_);
 }
 
+std::string TWebRequest::TakeBody() { return TakeBody(raw_content_); }
+
+std::string TWebRequest::TakeBody(std::string_view part) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(raw_content_.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(part.data());
+  if (!part.empty() &&
+      (part.size() > raw_content_.size() || at < begin || at - begin > raw_content_.size() - part.size()))
+    throw Exception("TakeBody: the part does not lie in the request body");
+  const std::size_t offset = part.empty() ? 0 : static_cast<std::size_t>(at - begin);
+  Parsed();  // the fields stay readable
+  std::string bytes;
+  bytes.swap(raw_content_);
+  ReleaseBody();
+  if (offset > 0) bytes.erase(0, offset);
+  bytes.resize(part.size());
+  return bytes;
+}
 }  // namespace quelvo

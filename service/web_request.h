@@ -72,6 +72,11 @@ class TWebRequest {
   // Frees the body once the document is taken from it: RawContent() and
   // Files() are empty afterwards; ContentFields() keeps its lines.
   void ReleaseBody();
+  // Hands the body's bytes over without copying them, then releases the body
+  // as ReleaseBody does. With `part` (a range of RawContent(), such as an
+  // uploaded file's Data) the bytes are cut to it in place.
+  std::string TakeBody();
+  std::string TakeBody(std::string_view part);
 
  private:
   // The server's variable `name`, else the client header HTTP_<name>.

@@ -46,9 +46,8 @@ XmlDecoding DecodingOf(const Arguments& args) {
 }
 
 void ReadDocumentLines(TXMLDocument& xml, const std::string& path, XmlDecoding decoding) {
-  TMemoryStream bytes(ReadFile(path));
-  if (decoding == XmlDecoding::kUpload) xml.LoadLinesFromStream(bytes);
-  else xml.LoadLinesAsXml(bytes);
+  if (decoding == XmlDecoding::kUpload) xml.LoadLinesFromBytes(ReadFile(path));
+  else xml.LoadLinesAsXml(ReadFile(path));
 }
 
 std::u16string ReadXmlText(const std::string& path, XmlDecoding decoding) {

@@ -1,6 +1,7 @@
 #include "xmldoc/xml_document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ascii.h"
 #include "platform/charset.h"
@@ -17,30 +18,61 @@ namespace quelvo {
 
 namespace {
 
-// Every line of `text` (split at CR LF, lone CR and lone LF) followed by CR
-// LF. Neither byte occurs inside a UTF-8 sequence.
-std::string LinesText(std::string_view text) {
-  std::size_t lone_breaks = 0;
-  for (std::size_t k = 0; k < text.size(); ++k)
-    lone_breaks += (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) ||
-                   (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
-  // One more byte for every lone break, and a CR LF at the end: written in
-  // place, cut to size after.
-  std::string out(text.size() + lone_breaks + 2, '\0');
-  char* o = out.data();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* stop = p;
-    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
-    o = std::copy(p, stop, o);
-    *o++ = '\r';
-    *o++ = '\n';
-    p = stop;
-    if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+// The line breaks of `text` that are a CR or an LF alone.
+std::size_t CountLoneBreaks(std::string_view text) {
+  std::size_t lone = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+    lone += p == begin || p[-1] != '\r';
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p)
+    lone += p + 1 == end || p[1] != '\n';
+  return lone;
+}
+
+// Makes `text` its lines form in place: every line (split at CR LF, lone CR
+// and lone LF) followed by CR LF. Text that has only CR LF breaks and ends
+// with one stays as it is; a lone break takes one byte more, so the text is
+// rewritten from its end, into the room its string has when there is enough.
+// Neither byte occurs inside a UTF-8 sequence.
+void MakeLines(std::string& text) {
+  const std::size_t size = text.size();
+  if (size == 0) return;
+  std::size_t lone = CountLoneBreaks(text);
+  const bool open_end = text.back() != '\r' && text.back() != '\n';
+  const std::size_t grown = size + lone + (open_end ? 2 : 0);
+  if (grown == size) return;
+  text.resize(grown);
+  char* const base = text.data();
+  std::size_t w = grown;
+  if (open_end) {
+    base[--w] = '\n';
+    base[--w] = '\r';
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+  // Runs between lone breaks move right by the lone breaks still before them;
+  // without a CR in the text (the usual case), every LF is one.
+  const bool has_cr = std::memchr(base, '\r', size) != nullptr;
+  std::size_t r = size;
+  while (lone > 0) {
+    std::size_t k = r;
+    if (!has_cr) {
+      k = static_cast<std::size_t>(static_cast<const char*>(memrchr(base, '\n', r)) - base);
+    } else {
+      while (true) {
+        --k;
+        const char c = base[k];
+        if (c == '\n' && (k == 0 || base[k - 1] != '\r')) break;
+        if (c == '\r' && (k + 1 == size || base[k + 1] != '\n')) break;
+      }
+    }
+    const std::size_t run = r - k - 1;
+    w -= run;
+    std::memmove(base + w, base + k + 1, run);
+    base[--w] = '\n';
+    base[--w] = '\r';
+    r = k;
+    --lone;
+  }
 }
 
 // Latin-1 bytes of `text` when every character fits in one byte.
@@ -197,7 +229,11 @@ void TXMLDocument::AddLine(std::u16string_view line) {
 
 void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding,
                                        bool refuse_malformed) {
-  std::string bytes = stream.ReadAll();
+  LoadLinesFromBytes(stream.ReadAll(), fallback_encoding, refuse_malformed);
+}
+
+void TXMLDocument::LoadLinesFromBytes(std::string bytes, std::string_view fallback_encoding,
+                                      bool refuse_malformed) {
   std::string text;
   if (!DecodeByMark(bytes, text, refuse_malformed)) {
     std::string declared = DeclaredEncoding(bytes);
@@ -215,7 +251,8 @@ void TXMLDocument::LoadLinesFromStream(TStream& stream, std::string_view fallbac
   }
   std::string().swap(bytes);  // the bytes are text now
   ClearLines();
-  lines_ = LinesText(text);
+  MakeLines(text);
+  lines_ = std::move(text);
 }
 
 void TXMLDocument::SetActive(bool active) {
@@ -297,11 +334,12 @@ void TXMLDocument::ReparseOwnText(unsigned options) {
 
 void TXMLDocument::Release() {
   SetActive(false);
-  lines_ = std::string();
-  text_ = std::string();
+  // Swapped, not assigned: assigning an empty string keeps the capacity.
+  std::string().swap(lines_);
+  std::string().swap(text_);
   lines_in_text_ = false;
   spans_->clear();
-  declaration_ = std::string();
+  std::string().swap(declaration_);
 }
 
 std::u16string TXMLDocument::Text() {
@@ -377,10 +415,13 @@ void TXMLDocument::LoadFromStream(TStream& stream) {
   lines_in_text_ = true;
 }
 
-void TXMLDocument::LoadLinesAsXml(TStream& stream) {
-  std::string text = XmlBytesAsStoredText(stream.ReadAll());
+void TXMLDocument::LoadLinesAsXml(TStream& stream) { LoadLinesAsXml(stream.ReadAll()); }
+
+void TXMLDocument::LoadLinesAsXml(std::string bytes) {
+  std::string text = XmlBytesAsStoredText(std::move(bytes));
   ClearLines();
-  lines_ = LinesText(text);
+  MakeLines(text);
+  lines_ = std::move(text);
 }
 
 // ---- the declaration ----

@@ -126,10 +126,16 @@ class TXMLDocument {
   // lone surrogate, raise EEncodingError naming the byte offset instead.
   void LoadLinesFromStream(TStream& stream, std::string_view fallback_encoding = {},
                            bool refuse_malformed = false);
+  // The same from `bytes`, which become the lines without a copy when they
+  // are UTF-8 already (room to spare in them spares a copy when lone line
+  // breaks become CR LF).
+  void LoadLinesFromBytes(std::string bytes, std::string_view fallback_encoding = {},
+                          bool refuse_malformed = false);
   // Reads lines from the rest of `stream` decoded as LoadFromStream decodes
   // a document (byte-order mark, else declaration, else UTF-8), raising
   // EDOMParseError as it does; split as above.
   void LoadLinesAsXml(TStream& stream);
+  void LoadLinesAsXml(std::string bytes);
 
   unsigned ParseOptions() const { return parse_options_; }
   void SetParseOptions(unsigned options) { parse_options_ = options; }

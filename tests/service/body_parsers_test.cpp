@@ -173,6 +173,33 @@ TEST(ParseRequestBody, FilesPointIntoTheBodyUntilItIsReleased) {
   EXPECT_EQ(request.ContentFields().Lines(), Lines{u"f=1"});
 }
 
+// The document is handed over in the body's own memory, cut to the file;
+// the body goes as when it is released, and the fields stay.
+TEST(ParseRequestBody, TakingTheBodyCutsItToTheFileWithoutACopy) {
+  std::string raw = Part("Content-Disposition: form-data; name=\"doc\"; filename=\"a.xml\"", "<a>x</a>") +
+                    Part("Content-Disposition: form-data; name=\"f\"", "1") + "--XyZ--\r\n";
+  std::string length = std::to_string(raw.size());
+  auto variables = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == "CONTENT_TYPE") return "multipart/form-data; boundary=XyZ";
+    if (name == "CONTENT_LENGTH") return length;
+    return std::nullopt;
+  };
+  TBytesViewStream input(raw);
+  TWebRequest request(variables, Settings(), input);
+  const char* body = request.RawContent().data();
+  std::string file = request.TakeBody(request.Files()[0].Data);
+  EXPECT_EQ(file, "<a>x</a>");
+  EXPECT_EQ(file.data(), body);
+  EXPECT_TRUE(request.RawContent().empty());
+  EXPECT_TRUE(request.Files().empty());
+  EXPECT_EQ(request.ContentFields().Lines(), Lines{u"f=1"});
+
+  TBytesViewStream again(raw);
+  TWebRequest whole(variables, Settings(), again);
+  EXPECT_THROW(whole.TakeBody(std::string_view(raw)), Exception);  // not the request's own bytes
+  EXPECT_EQ(whole.TakeBody(), raw);
+}
+
 TEST(ParseRequestBody, MalformedMultipartGivesWhatIsWhole) {
   std::string field = Part("Content-Disposition: form-data; name=\"a\"", "1");
   struct Case { std::string raw; std::u16string type; Lines fields; };

@@ -162,6 +162,30 @@ TEST(XmlDocument, LinesFromStreamByMarkDeclarationOrAnsi) {
   }
 }
 
+// Bytes handed over become the lines where they are; every break is CR LF
+// after, rewritten from the end when lone breaks make the text longer.
+TEST(XmlDocument, LinesFromBytesMakeEveryBreakCrLf) {
+  struct Case { std::string bytes; std::u16string text; };
+  const Case cases[] = {
+      {"", u""},
+      {"<a/>", u"<a/>\r\n"},
+      {"<a>\r\n</a>\r\n", u"<a>\r\n</a>\r\n"},
+      {"<a>\n\n</a>\n", u"<a>\r\n\r\n</a>\r\n"},
+      {"\n<a>\rx\r\r\n\n\r</a>\r", u"\r\n<a>\r\nx\r\n\r\n\r\n\r\n</a>\r\n"},
+      {"<a>\xC3\xA9\n\xE2\x82\xAC</a>", u"<a>\u00e9\r\n\u20AC</a>\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t spare : {0, 64}) {
+      std::string bytes;
+      bytes.reserve(c.bytes.size() + spare);
+      bytes = c.bytes;
+      TXMLDocument doc;
+      doc.LoadLinesFromBytes(std::move(bytes), "utf-8");
+      EXPECT_EQ(doc.Text(), c.text) << c.bytes << " spare " << spare;
+    }
+  }
+}
+
 // The same bytes read as XML reads them: UTF-8 without a declaration, the
 // declared ISO-8859-1 as itself, and bytes outside the encoding refused.
 TEST(XmlDocument, LinesAsXmlByMarkDeclarationOrUtf8) {
