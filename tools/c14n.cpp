@@ -73,7 +73,8 @@ int Run(const Arguments& args) {
 
   TElXMLDOMDocument document;
   {
-    TMemoryStream input(ReadXmlBytes(file, DecodingOf(args)));
+    const InputBytes bytes = XmlInput(file, DecodingOf(args));
+    TBytesViewStream input(bytes.View());
     document.LoadFromStream(input, Utf8ToUtf16(args.Value("--default-encoding").value_or("")),
                             !args.Has("--no-normalize-nel"));
   }

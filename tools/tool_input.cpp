@@ -71,6 +71,10 @@ std::string ReadXmlBytes(const std::string& path, XmlDecoding decoding) {
   return decoding == XmlDecoding::kXml ? ReadFile(path) : ReadXmlAsMarkedUtf8(path, decoding);
 }
 
+InputBytes XmlInput(const std::string& path, XmlDecoding decoding) {
+  return decoding == XmlDecoding::kXml ? InputBytes::OfFile(path) : InputBytes(ReadXmlAsMarkedUtf8(path, decoding));
+}
+
 int MinRsaBitsOf(const Arguments& args) {
   std::optional<std::string> value = args.Value(kMinRsaBitsOption.name);
   if (!value) return kDefaultMinRsaBits;

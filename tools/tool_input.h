@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/arguments.h"
+#include "tools/input_bytes.h"
 #include "x509cert/x509_certificate.h"
 #include "xmldoc/xml_document.h"
 
@@ -50,6 +51,8 @@ std::string ReadXmlAsMarkedUtf8(const std::string& path, XmlDecoding decoding);
 // The bytes to give the engine's own reader, which decodes as XML does: the
 // file as it is, or with --upload-encoding the marked UTF-8 above.
 std::string ReadXmlBytes(const std::string& path, XmlDecoding decoding);
+// The same bytes where the reader takes a view: a file is mapped, not read.
+InputBytes XmlInput(const std::string& path, XmlDecoding decoding);
 
 // --pfx FILE with --password PASS or --password-file FILE|-.
 // Inline, so that it is made before the registrars of every file that uses it.

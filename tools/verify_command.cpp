@@ -76,9 +76,12 @@ int Run(const Arguments& args) {
     return allValid ? kExitSuccess : kExitFalse;
   }
 
-  TMemoryStream input(ReadXmlBytes(file, DecodingOf(args)));
   TElXMLDOMDocument document;
-  document.LoadFromStream(input);
+  {
+    const InputBytes bytes = XmlInput(file, DecodingOf(args));
+    TBytesViewStream input(bytes.View());
+    document.LoadFromStream(input);
+  }
 
   TElXMLSignatureVerifier verifier(document);
   verifier.SetTrustAnchors(&anchors);

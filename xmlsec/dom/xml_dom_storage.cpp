@@ -26,7 +26,7 @@ void TElXMLArena::SetOwner(TElXMLDOMDocument* owner) {
 }
 
 void* TElXMLArena::AllocateBlock() {
-  void* block = TElXMLArenaRegion::TakeBlock();
+  void* block = TElXMLArenaRegion::TakeBlock(blocks_.size() >= kPlainBlocks);
   if (cursor_) bytes_reserved_ += kBlockSize - static_cast<std::size_t>(limit_ - cursor_);
   blocks_.push_back(block);
   *static_cast<TElXMLDOMDocument**>(block) = owner_;

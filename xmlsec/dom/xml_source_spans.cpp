@@ -2,13 +2,15 @@
 
 namespace quelvo {
 
-void TElXMLSourceSpans::push_back(const TElXMLSourceSpan& span) {
-  if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<TElXMLSourceSpan[]>(kBlock));
-  (*this)[size_++] = span;
+void TElXMLSourceSpans::Grow() {
+  const std::size_t count = blocks_.size() < kSingleBlocks ? 1 : kBlocksPerChunk;
+  chunks_.push_back(std::make_unique_for_overwrite<TElXMLSourceSpan[]>(count * kBlock));
+  for (std::size_t k = 0; k < count; ++k) blocks_.push_back(chunks_.back().get() + k * kBlock);
 }
 
 void TElXMLSourceSpans::clear() {
-  std::vector<std::unique_ptr<TElXMLSourceSpan[]>>().swap(blocks_);
+  std::vector<TElXMLSourceSpan*>().swap(blocks_);
+  std::vector<std::unique_ptr<TElXMLSourceSpan[]>>().swap(chunks_);
   size_ = 0;
 }
 

@@ -24,12 +24,17 @@ struct TElXMLSourceSpan {
 
 // The spans of a text's nodes in document order, so their beginnings rise.
 // They are kept in blocks: recording never copies what it has, nor holds
-// more than a block beyond what it needs.
+// more than a chunk of blocks beyond what it needs (memory it never
+// writes to is never touched).
 class TElXMLSourceSpans {
  public:
   static constexpr std::size_t kBlock = 4096;
 
-  void push_back(const TElXMLSourceSpan& span);
+  // Inline: the parser records a span for nearly every node.
+  void push_back(const TElXMLSourceSpan& span) {
+    if (size_ == blocks_.size() * kBlock) Grow();
+    (*this)[size_++] = span;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   TElXMLSourceSpan& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
@@ -43,7 +48,15 @@ class TElXMLSourceSpans {
   std::size_t Next(std::size_t i) const;
 
  private:
-  std::vector<std::unique_ptr<TElXMLSourceSpan[]>> blocks_;
+  // Blocks past the first few are allocated kBlocksPerChunk at a time, so
+  // a large document's spans lie on large allocations (huge pages, where
+  // the program asks for them) rather than on one page fault per 4 KiB.
+  static constexpr std::size_t kSingleBlocks = 8;
+  static constexpr std::size_t kBlocksPerChunk = 32;
+  void Grow();
+
+  std::vector<TElXMLSourceSpan*> blocks_;
+  std::vector<std::unique_ptr<TElXMLSourceSpan[]>> chunks_;
   std::size_t size_ = 0;
 };
 

@@ -20,8 +20,9 @@ class TElXMLArenaRegion {
   static constexpr std::size_t kBlockSize = 1024 * 1024;
 
   // A block of kBlockSize bytes aligned to its size (std::bad_alloc when the
-  // range is full); its contents are not cleared.
-  static void* TakeBlock();
+  // range is full); its contents are not cleared. `large` asks for a block
+  // of a document that has grown past a few blocks: it may lie on a huge page.
+  static void* TakeBlock(bool large = false);
   static void GiveBlock(void* block);
 
   // Offsets 0 (null) and 1 never name a block's contents: the range starts

@@ -60,6 +60,8 @@ struct TElXMLTextEqual {
 class TElXMLArena {
  public:
   static constexpr std::size_t kBlockSize = TElXMLArenaRegion::kBlockSize;
+  // Blocks a document takes before it asks for ones on huge pages.
+  static constexpr std::size_t kPlainBlocks = 2;
 
   explicit TElXMLArena(TElXMLDOMDocument* owner) : owner_(owner) {}
   ~TElXMLArena();
