@@ -168,7 +168,8 @@ std::string_view TXMLDocument::StartTag(const TElXMLDOMNode* element, std::uint3
   auto rewritten = start_tags_.find(element);
   if (rewritten != start_tags_.end()) return rewritten->second;
   const TElXMLSourceSpan& s = (*spans_)[span];
-  return std::string_view(text_).substr(s.begin, s.contentBegin - s.begin);
+  const std::string_view text(text_);
+  return text.substr(s.begin, SpanContentBegin(s, text) - s.begin);
 }
 
 // ---- writing ----
@@ -209,7 +210,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
     }
     if (!node->FirstChild()) {
       sink(tag);
-      if (!empty_tag) slice((*spans_)[span].contentEnd, (*spans_)[span].end);
+      if (!empty_tag) slice(SpanContentEnd((*spans_)[span], text), (*spans_)[span].end);
       return;
     }
     if (empty_tag) {
@@ -237,7 +238,7 @@ void TXMLDocument::WriteNode(const TElXMLDOMNode* root, std::uint32_t root_span,
       sink(StoredText(top.element->NodeName()));
       sink(">");
     } else {
-      slice((*spans_)[top.span].contentEnd, (*spans_)[top.span].end);
+      slice(SpanContentEnd((*spans_)[top.span], text), (*spans_)[top.span].end);
     }
     open.pop_back();
   }

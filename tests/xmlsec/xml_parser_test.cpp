@@ -296,6 +296,27 @@ TEST(XmlParser, ReportsFailuresAsData) {
   }
 }
 
+// An element's content bounds are found in its span's text: quotes in the
+// start tag hide ">" and "/>", an end tag may hold blanks, and other nodes
+// have no content.
+TEST(XmlParser, SpanContentBoundsComeFromTheText) {
+  const std::string text =
+      "<r><a x='>/' y=\"/>\">t</a  ><b z='/>'/><c></c><!--<e>--><?p <f>?><![CDATA[<d>]]>&amp;text</r>";
+  TElXMLDOMDocument doc;
+  TElXMLSourceSpans spans;
+  TElXMLParser(doc, std::string_view(text), {.dropBlankText = false, .spans = &spans}).Parse();
+  std::vector<std::string> contents;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::uint32_t begin = SpanContentBegin(spans[i], std::string_view(text));
+    const std::uint32_t end = SpanContentEnd(spans[i], std::string_view(text));
+    contents.push_back(begin == spans[i].end ? "-" : text.substr(begin, end - begin));
+  }
+  EXPECT_EQ(contents, (std::vector<std::string>{
+                          "<a x='>/' y=\"/>\">t</a  ><b z='/>'/><c></c><!--<e>--><?p <f>?><![CDATA[<d>]]>&amp;text",
+                          "t", "-", "-", "", "-", "-", "-", "-", "-"}))
+      << spans.size();
+}
+
 // UTF-8 text is read with every character it holds (U+FEFF inside the text
 // and a lone surrogate's three-byte form too); spans and the failure's text
 // index count its bytes, a CR LF pair two of them.
@@ -308,8 +329,9 @@ TEST(XmlParser, ReadsUtf8TextWithByteSpans) {
   for (std::size_t i = 0; i < spans.size(); ++i) slices.push_back(text.substr(spans[i].begin, spans[i].end - spans[i].begin));
   EXPECT_EQ(slices, (std::vector<std::string>{text.substr(3), "x\r\n\xF0\x9D\x84\x9E", "<b/>", "\xEF\xBB\xBF\xED\xA0\x80"}));
   const TElXMLSourceSpan& root = spans[0];
-  EXPECT_EQ(text.substr(root.begin, root.contentBegin - root.begin), "<a \xC3\xA9='\xC3\xBC'>");
-  EXPECT_EQ(text.substr(root.contentEnd), "</a>");
+  EXPECT_EQ(text.substr(root.begin, SpanContentBegin(root, std::string_view(text)) - root.begin),
+            "<a \xC3\xA9='\xC3\xBC'>");
+  EXPECT_EQ(text.substr(SpanContentEnd(root, std::string_view(text))), "</a>");
   EXPECT_EQ(doc.DocumentElement()->FirstChild()->NodeValue(), u"x\n\U0001D11E");
   EXPECT_EQ(doc.DocumentElement()->LastChild()->NodeValue(), std::u16string(u"\uFEFF") + char16_t(0xD800));
 

@@ -56,16 +56,18 @@ TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TSi
   } else {
     TElXMLDOMElement* type = FirstChildElement(cfe);
     if (!type) throw EEnvelopeError(name + ": the CFE has no document-type element (eTck, eFact, ...) to stamp");
+    const std::u16string_view text(piece.Text());
     const TElXMLSourceSpan& typeSpan = piece.SpanOf(type);
-    if (typeSpan.contentBegin == typeSpan.end)
+    const std::uint32_t typeContent = SpanContentBegin(typeSpan, text);
+    if (typeContent == typeSpan.end)
       throw EEnvelopeError(name + ": the document-type element " + Utf16ToUtf8(type->TagName()) + " is empty");
     // The signature goes where the engine puts it: after the last child, but
     // before trailing white space.
     TElXMLDOMNode* last = cfe->LastChild();
-    std::uint32_t signatureAt = IsBlankText(last) ? piece.SpanOf(last).begin : piece.SpanOf(cfe).contentEnd;
+    std::uint32_t signatureAt = IsBlankText(last) ? piece.SpanOf(last).begin : SpanContentEnd(piece.SpanOf(cfe), text);
 
     if (TElXMLDOMElement* added = StampSigningTime(piece.Document(), type, stamp)) {
-      std::size_t at = frame.EnvelopeOffset(piece, i, typeSpan.contentBegin);
+      std::size_t at = frame.EnvelopeOffset(piece, i, typeContent);
       const std::u16string& tag = added->TagName();
       result.edits.push_back({at, at, nullptr, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">"), nullptr});
     }

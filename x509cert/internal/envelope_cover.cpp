@@ -37,12 +37,13 @@ class CoverEditor {
   // Fills an element whose content is empty or blank with `value`.
   void Fill(const TElXMLDOMElement* element, const std::string& value) {
     const TElXMLSourceSpan& span = piece_.SpanOf(element);
-    if (span.contentBegin == span.end) {  // <name/>: written anew with its attributes
-      std::u16string_view tag = std::u16string_view(piece_.Text()).substr(span.begin, span.end - span.begin);
+    const std::u16string_view text(piece_.Text());
+    if (SpanContentBegin(span, text) == span.end) {  // <name/>: written anew with its attributes
+      std::u16string_view tag = text.substr(span.begin, span.end - span.begin);
       tag.remove_suffix(2);
       Add(span.begin, span.end, Utf16ToUtf8(tag) + ">" + value + "</" + Utf16ToUtf8(element->TagName()) + ">");
     } else {
-      Add(span.contentBegin, span.contentEnd, value);
+      Add(SpanContentBegin(span, text), SpanContentEnd(span, text), value);
     }
   }
   // Inserts a new element of the cover (with the cover's prefix) after `before`, or first.
@@ -50,7 +51,8 @@ class CoverEditor {
               const std::string& value) {
     std::string prefix = Utf16ToUtf8(cover->Prefix());
     std::string qname = prefix.empty() ? name : prefix + ":" + name;
-    std::uint32_t at = after ? piece_.SpanOf(after).end : piece_.SpanOf(cover).contentBegin;
+    std::uint32_t at =
+        after ? piece_.SpanOf(after).end : SpanContentBegin(piece_.SpanOf(cover), std::u16string_view(piece_.Text()));
     Add(at, at, "<" + qname + ">" + value + "</" + qname + ">");
   }
   std::vector<TEnvelopeEdit> Edits() {
@@ -91,7 +93,8 @@ std::vector<TEnvelopeEdit> FillCover(const TEnvelopeFrame& frame, const TX509Cer
 
   TElXMLDOMElement* root = piece.Document().DocumentElement();
   TElXMLDOMElement* cover = FirstChildElement(root);  // the frame found it to be the Caratula
-  if (piece.SpanOf(cover).contentBegin == piece.SpanOf(cover).end) throw EEnvelopeError("Caratula: the cover is empty");
+  if (SpanContentBegin(piece.SpanOf(cover), std::u16string_view(piece.Text())) == piece.SpanOf(cover).end)
+    throw EEnvelopeError("Caratula: the cover is empty");
 
   std::string rut = Utf16ToUtf8(certificate.Rut());
   if (!allowOtherRut) {

@@ -102,7 +102,7 @@ std::uint32_t TElXMLParser::SourceIndex() {
 }
 
 void TElXMLParser::OpenSpan(TElXMLDOMNode* node, std::uint32_t begin) {
-  spans_->push_back({node, begin, 0, 0, 0});
+  spans_->push_back({node, begin, 0});
 }
 
 void TElXMLParser::RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin) {
@@ -111,10 +111,7 @@ void TElXMLParser::RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin) {
 }
 
 void TElXMLParser::CloseSpan(std::size_t span) {
-  TElXMLSourceSpan& s = (*spans_)[span];
-  s.end = SourceIndex();
-  if (s.contentBegin == 0) s.contentBegin = s.end;
-  if (s.contentEnd == 0) s.contentEnd = s.end;
+  (*spans_)[span].end = SourceIndex();
 }
 
 void TElXMLParser::CheckCharacters(std::u16string_view text) {
@@ -404,7 +401,6 @@ void TElXMLParser::ParseElementTree() {
         // An element that a replacement text opens ends in it, and the other
         // way round.
         if (stack_.back().entity) Fail(TElXMLParseError::kEntityEndsElement);
-        if (RecordingSpans()) (*spans_)[open_spans_.back()].contentEnd = SourceIndex();
         in.Advance(2);
         std::u16string_view name = ReadName();
         const std::u16string& open = parent->fName->qualified;
@@ -462,10 +458,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
       in.Advance();
       stack_.push_back({element, namespaces_.Size()});
       FinishStartTag(element);
-      if (recording) {
-        (*spans_)[spans_->size() - 1].contentBegin = SourceIndex();
-        open_spans_.push_back(spans_->size() - 1);
-      }
+      if (recording) open_spans_.push_back(spans_->size() - 1);
       return;
     }
     if (c == u'/' && in.Ensure(2) && in.Data()[in.Cur() + 1] == u'>') {

@@ -2,15 +2,10 @@
 
 namespace quelvo {
 
-void TElXMLSourceSpans::Grow() {
-  const std::size_t count = blocks_.size() < kSingleBlocks ? 1 : kBlocksPerChunk;
-  chunks_.push_back(std::make_unique_for_overwrite<TElXMLSourceSpan[]>(count * kBlock));
-  for (std::size_t k = 0; k < count; ++k) blocks_.push_back(chunks_.back().get() + k * kBlock);
-}
+void TElXMLSourceSpans::Grow() { blocks_.push_back(std::make_unique_for_overwrite<TElXMLSourceSpan[]>(kBlock)); }
 
 void TElXMLSourceSpans::clear() {
-  std::vector<TElXMLSourceSpan*>().swap(blocks_);
-  std::vector<std::unique_ptr<TElXMLSourceSpan[]>>().swap(chunks_);
+  std::vector<std::unique_ptr<TElXMLSourceSpan[]>>().swap(blocks_);
   size_ = 0;
 }
 
