@@ -121,16 +121,20 @@ std::u16string RemoveTabsAndLineBreaks(std::u16string_view text) {
   return out;
 }
 
-std::u16string TrimText(std::u16string_view text) {
+std::u16string_view TrimmedView(std::u16string_view text) {
   std::size_t first = 0, last = text.size();
   while (first < last && text[first] <= u' ') ++first;
   while (last > first && text[last - 1] <= u' ') --last;
-  return std::u16string(text.substr(first, last - first));
+  return text.substr(first, last - first);
 }
 
-std::u16string StripXmlDeclaration(std::u16string_view text) {
+std::u16string TrimText(std::u16string_view text) { return std::u16string(TrimmedView(text)); }
+
+std::u16string_view WithoutXmlDeclaration(std::u16string_view text) {
   if (text.find(u"<?xml") != std::u16string_view::npos) text.remove_prefix(text.find(u'>') + 1);
-  return std::u16string(text);
+  return text;
 }
+
+std::u16string StripXmlDeclaration(std::u16string_view text) { return std::u16string(WithoutXmlDeclaration(text)); }
 
 }  // namespace quelvo

@@ -28,9 +28,13 @@ std::u16string RemoveTabsAndLineBreaks(std::u16string_view text);
 
 // Removes every character of code 32 or below from both ends.
 std::u16string TrimText(std::u16string_view text);
+// The same as a view into `text`, for a caller that copies a large text once.
+std::u16string_view TrimmedView(std::u16string_view text);
 
 // The text after the first ">" when "<?xml" occurs anywhere in it, else the
 // text: a serialised document without its XML declaration.
 std::u16string StripXmlDeclaration(std::u16string_view text);
+// The same as a view into `text`.
+std::u16string_view WithoutXmlDeclaration(std::u16string_view text);
 
 }  // namespace quelvo

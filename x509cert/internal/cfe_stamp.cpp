@@ -59,7 +59,14 @@ void RemoveIndentationLineBreaks(TElXMLDOMElement* root) {
 }
 
 std::u16string OneLineWithoutDeclaration(const std::u16string& text) {
-  return TrimText(OneLineXml(StripXmlDeclaration(text), ContentLineBreaks::kReference));
+  // One copy of a text that may be as large as the envelope: the
+  // declaration is cut as a view, and the trim is done in place.
+  std::u16string line = OneLineXml(WithoutXmlDeclaration(text), ContentLineBreaks::kReference);
+  const std::u16string_view trimmed = TrimmedView(line);
+  const auto first = static_cast<std::size_t>(trimmed.data() - line.data());
+  line.resize(first + trimmed.size());
+  line.erase(0, first);
+  return line;
 }
 
 std::u16string SaveAsUtf8Text(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method) {
