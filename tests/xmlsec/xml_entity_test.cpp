@@ -86,15 +86,17 @@ TEST(XmlEntities, ReferencesWithinTheBudgetAreCountedOnce) {
 }
 
 TEST(XmlEntities, ManyDeclarationsResolveToTheirOwnValues) {
-  // Tens of thousands of declarations and references; with a duplicate
-  // name the first declaration binds.
+  // Tens of thousands of declarations and references, some values with
+  // character references (replaced when declared); with a duplicate name
+  // the first declaration binds.
   const int count = 36000;
   std::string subset, content, expected;
   for (int i = 0; i < count; ++i) {
     std::string n = std::to_string(i);
-    subset += "<!ENTITY e" + n + " \"v" + n + "\">";
+    bool reference = i % 1000 == 3;
+    subset += "<!ENTITY e" + n + " \"v" + (reference ? "&#65;" : "") + n + "\">";
     content += "&e" + n + ";";
-    expected += "v" + n;
+    expected += "v" + std::string(reference ? "A" : "") + n;
   }
   subset += "<!ENTITY e7 \"later\">";
   auto doc = Load("<!DOCTYPE a [" + subset + "]><a>" + content + "</a>");

@@ -23,20 +23,20 @@ bool TElXMLDTDReader::SkipBlanks() {
   return i_ > start;
 }
 
-bool TElXMLDTDReader::ReadName(std::u16string& out) {
+bool TElXMLDTDReader::ReadName(std::u16string_view& out) {
   if (i_ >= s_.size() || !TElXMLNameChars::IsNameStart(s_[i_])) return false;
   std::size_t start = i_;
   while (i_ < s_.size() && TElXMLNameChars::IsNameChar(s_[i_])) ++i_;
-  out = std::u16string(s_.substr(start, i_ - start));
+  out = s_.substr(start, i_ - start);
   return true;
 }
 
-bool TElXMLDTDReader::ReadLiteral(std::u16string& out) {
+bool TElXMLDTDReader::ReadLiteral(std::u16string_view& out) {
   if (i_ >= s_.size() || (s_[i_] != u'"' && s_[i_] != u'\'')) return false;
   char16_t quote = s_[i_++];
   std::size_t end = s_.find(quote, i_);
   if (end == std::u16string_view::npos) return false;
-  out = std::u16string(s_.substr(i_, end - i_));
+  out = s_.substr(i_, end - i_);
   i_ = end + 1;
   return true;
 }
@@ -48,7 +48,8 @@ bool TElXMLDTDReader::SkipPast(std::u16string_view terminator) {
   return true;
 }
 
-bool TElXMLDTDReader::ReadExternalId(std::u16string& publicId, std::u16string& systemId, bool systemOptional) {
+bool TElXMLDTDReader::ReadExternalId(std::u16string_view& publicId, std::u16string_view& systemId,
+                                     bool systemOptional) {
   if (AtWord(u"SYSTEM")) return SkipBlanks() && ReadLiteral(systemId);
   if (!AtWord(u"PUBLIC") || !SkipBlanks() || !ReadLiteral(publicId)) return false;
   std::size_t before = i_;
@@ -72,36 +73,27 @@ bool TElXMLDTDReader::ReadEntity() {
     ++i_;
     if (!SkipBlanks()) return false;
   }
-  std::u16string name;
+  std::u16string_view name;
   if (!ReadName(name) || !SkipBlanks()) return false;
   auto* entity = arena_.New<TElXMLDOMEntity>();
-  entity->fName = name;
+  entity->fName = arena_.Name(u"", name);
   if (i_ < s_.size() && (s_[i_] == u'"' || s_[i_] == u'\'')) {
-    std::u16string value;
+    std::u16string_view value;
     if (!ReadLiteral(value)) return false;
     // Character references are replaced when the entity is declared; the
-    // first declaration of a name binds.
+    // first declaration of a name binds. A value without any is its literal
+    // as the subset holds it.
     if (!parameter && !doctype_.FindInternalEntity(name)) {
-      std::u16string expanded;
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == u'&' && i + 1 < value.size() && value[i + 1] == u'#') {
-          std::size_t semicolon = value.find(u';', i);
-          if (semicolon != std::u16string::npos) {
-            expanded.append(Expand(std::u16string_view(value).substr(i, semicolon - i + 1)));
-            i = semicolon;
-            continue;
-          }
-        }
-        expanded.push_back(value[i]);
-      }
-      doctype_.fIntEntIndex.emplace(name, doctype_.fIntEnts.size());
-      doctype_.fIntEnts.push_back({name, std::move(expanded)});
+      if (value.find(u"&#") != std::u16string_view::npos) value = doctype_.fIntEntTexts.emplace_back(ReplaceCharacterReferences(value));
+      doctype_.AddInternalEntity(name, value);
     }
   } else {
-    if (!ReadExternalId(entity->fPublicID, entity->fSystemID, false)) return false;
+    TElXMLExternalId& external = doctype_.fExternalIds.emplace_back();
+    entity->fExternal = &external;
+    if (!ReadExternalId(external.publicId, external.systemId, false)) return false;
     std::size_t before = i_;
     if (SkipBlanks() && AtWord(u"NDATA")) {
-      if (!SkipBlanks() || !ReadName(entity->fNotationName)) return false;
+      if (!SkipBlanks() || !ReadName(external.notation)) return false;
     } else {
       i_ = before;
     }
@@ -111,19 +103,35 @@ bool TElXMLDTDReader::ReadEntity() {
   return AtWord(u">");
 }
 
+std::u16string TElXMLDTDReader::ReplaceCharacterReferences(std::u16string_view value) const {
+  std::u16string expanded;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == u'&' && i + 1 < value.size() && value[i + 1] == u'#') {
+      std::size_t semicolon = value.find(u';', i);
+      if (semicolon != std::u16string_view::npos) {
+        expanded.append(Expand(value.substr(i, semicolon - i + 1)));
+        i = semicolon;
+        continue;
+      }
+    }
+    expanded.push_back(value[i]);
+  }
+  return expanded;
+}
+
 bool TElXMLDTDReader::ReadAttributeList() {
-  std::u16string element;
+  std::u16string_view element;
   if (!SkipBlanks() || !ReadName(element)) return false;
   for (;;) {
     SkipBlanks();
     if (AtWord(u">")) return true;
-    std::u16string attribute;
+    std::u16string_view attribute;
     if (!ReadName(attribute) || !SkipBlanks()) return false;
     bool tokenized = true;  // an enumeration, or any type but CDATA
     if (i_ < s_.size() && s_[i_] == u'(') {
       if (!SkipPast(u")")) return false;
     } else {
-      std::u16string type;
+      std::u16string_view type;
       if (!ReadName(type)) return false;
       tokenized = type != u"CDATA";
       if (type == u"NOTATION") {
@@ -132,27 +140,29 @@ bool TElXMLDTDReader::ReadAttributeList() {
       }
     }
     // The first declaration of an attribute binds.
-    bool first = declared_.insert(element + u'\0' + attribute).second;
+    bool first = declared_.insert(std::u16string(element).append(1, u'\0').append(attribute)).second;
     if (first && tokenized) doctype_.MarkTokenizedAttribute(element, attribute);
     tokenized = doctype_.IsTokenizedAttribute(element, attribute);
     if (!SkipBlanks()) return false;
     if (AtWord(u"#REQUIRED") || AtWord(u"#IMPLIED")) continue;
     if (AtWord(u"#FIXED") && !SkipBlanks()) return false;
-    std::u16string value;
+    std::u16string_view value;
     if (!ReadLiteral(value)) return false;
     // A default is normalised as a value written in a start tag would be.
     std::u16string normalised = Expand(WhitespaceAsSpaces(value));
     if (tokenized) normalised = CollapseSpaces(normalised);
-    doctype_.fDefAttrs.push_back({element, attribute, std::move(normalised)});
+    doctype_.fDefAttrs.push_back({std::u16string(element), std::u16string(attribute), std::move(normalised)});
   }
 }
 
 bool TElXMLDTDReader::ReadNotation() {
-  std::u16string name;
+  std::u16string_view name, publicId, systemId;
   if (!SkipBlanks() || !ReadName(name) || !SkipBlanks()) return false;
   auto* notation = arena_.New<TElXMLDOMNotation>();
   notation->fName = name;
-  if (!ReadExternalId(notation->fPublicID, notation->fSystemID, true)) return false;
+  if (!ReadExternalId(publicId, systemId, true)) return false;
+  notation->fPublicID = publicId;
+  notation->fSystemID = systemId;
   doctype_.fNotations.push_back(notation);
   SkipBlanks();
   return AtWord(u">");

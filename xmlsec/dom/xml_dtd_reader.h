@@ -14,16 +14,18 @@ class TElXMLDTDReader {
  public:
   TElXMLDTDReader(TElXMLDOMDocumentType& doctype, TElXMLArena& arena) : doctype_(doctype), arena_(arena) {}
 
-  // False when the subset is not well formed.
+  // False when the subset is not well formed. `subset` is the document
+  // type's own text: entities keep views into it.
   bool Read(std::u16string_view subset);
 
  private:
   bool AtWord(std::u16string_view word);
   bool SkipBlanks();  // true when at least one blank was skipped
-  bool ReadName(std::u16string& out);
-  bool ReadLiteral(std::u16string& out);
+  // Names and literals are views into the subset.
+  bool ReadName(std::u16string_view& out);
+  bool ReadLiteral(std::u16string_view& out);
   bool SkipPast(std::u16string_view terminator);
-  bool ReadExternalId(std::u16string& publicId, std::u16string& systemId, bool systemOptional);
+  bool ReadExternalId(std::u16string_view& publicId, std::u16string_view& systemId, bool systemOptional);
   bool ReadEntity();
   bool ReadAttributeList();
   bool ReadNotation();
@@ -31,6 +33,8 @@ class TElXMLDTDReader {
   void IndexDefaults();
   // Character references, predefined and declared internal entities replaced.
   std::u16string Expand(std::u16string_view literal) const;
+  // An entity value as declared, its character references replaced.
+  std::u16string ReplaceCharacterReferences(std::u16string_view value) const;
 
   TElXMLDOMDocumentType& doctype_;
   TElXMLArena& arena_;

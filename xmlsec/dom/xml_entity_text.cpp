@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/unicode.h"
+#include "xmlsec/dom/internal/open_addressing.h"
 #include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/xml_errors.h"
 
@@ -30,18 +31,42 @@ bool IsReferenceName(std::u16string_view text) {
 
 }  // namespace
 
-const std::u16string* TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
-  auto it = fIntEntIndex.find(name);
-  return it == fIntEntIndex.end() ? nullptr : &fIntEnts[it->second].value;
+namespace {
+
+std::size_t EntityNameHash(std::u16string_view name) { return std::hash<std::u16string_view>()(name); }
+bool IsFreeSlot(std::uint32_t slot) { return slot == 0; }
+
+}  // namespace
+
+std::uint32_t TElXMLDOMDocumentType::InternalEntityIndex(std::u16string_view name) const {
+  if (fIntEntSlots.empty()) return kNoEntity;
+  const std::uint32_t slot =
+      fIntEntSlots[open_addressing::Probe(fIntEntSlots, EntityNameHash(name), IsFreeSlot,
+                                          [&](std::uint32_t kept) { return fIntEnts[kept - 1].name == name; })];
+  return slot == 0 ? kNoEntity : slot - 1;
+}
+
+void TElXMLDOMDocumentType::AddInternalEntity(std::u16string_view name, std::u16string_view value) {
+  if (open_addressing::MustGrow(fIntEntSlots, fIntEnts.size()))
+    open_addressing::Grow(fIntEntSlots, 16, IsFreeSlot,
+                          [this](std::uint32_t kept) { return EntityNameHash(fIntEnts[kept - 1].name); });
+  fIntEnts.push_back({name, value});
+  fIntEntSlots[open_addressing::FirstFree(fIntEntSlots, EntityNameHash(name), IsFreeSlot)] =
+      static_cast<std::uint32_t>(fIntEnts.size());
+}
+
+const std::u16string_view* TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
+  const std::uint32_t index = InternalEntityIndex(name);
+  return index == kNoEntity ? nullptr : &fIntEnts[index].value;
 }
 
 // Works out the expansion of the entity and of every entity it refers to,
 // once each, with an explicit stack: a long chain of declarations must not
 // reach the call stack.
 const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16string_view name) const {
-  auto found = fIntEntIndex.find(name);
-  if (found == fIntEntIndex.end()) return nullptr;
-  const TElXMLInternalEntity& entity = fIntEnts[found->second];
+  const std::uint32_t found = InternalEntityIndex(name);
+  if (found == kNoEntity) return nullptr;
+  const TElXMLInternalEntity& entity = fIntEnts[found];
   if (entity.expanded) return &entity;
 
   struct Step {
@@ -51,25 +76,25 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
     bool markup = false;
     std::u16string_view outside{};
   };
-  std::vector<Step> stack{{found->second}};
-  std::unordered_set<std::size_t> open{found->second};
+  std::vector<Step> stack{{found}};
+  std::unordered_set<std::size_t> open{found};
   while (!stack.empty()) {
     Step& step = stack.back();
-    const std::u16string& value = fIntEnts[step.entity].value;
+    const std::u16string_view value = fIntEnts[step.entity].value;
     bool descend = false;
     while (step.pos < value.size()) {
       char16_t c = value[step.pos];
-      std::size_t semicolon = c == u'&' ? value.find(u';', step.pos + 1) : std::u16string::npos;
-      if (semicolon == std::u16string::npos) {
+      std::size_t semicolon = c == u'&' ? value.find(u';', step.pos + 1) : std::u16string_view::npos;
+      if (semicolon == std::u16string_view::npos) {
         step.markup = step.markup || c == u'<';
         step.length = SaturatingAdd(step.length, 1);
         ++step.pos;
         continue;
       }
-      std::u16string_view ref = std::u16string_view(value).substr(step.pos + 1, semicolon - step.pos - 1);
-      auto target = ref.empty() || ref[0] == u'#' || IsPredefinedEntity(ref) ? fIntEntIndex.end()
-                                                                              : fIntEntIndex.find(ref);
-      if (target == fIntEntIndex.end()) {
+      std::u16string_view ref = value.substr(step.pos + 1, semicolon - step.pos - 1);
+      const std::uint32_t target =
+          ref.empty() || ref[0] == u'#' || IsPredefinedEntity(ref) ? kNoEntity : InternalEntityIndex(ref);
+      if (target == kNoEntity) {
         // A character or predefined reference gives one character; the "&"
         // of anything else stays as written, and so does what follows it.
         step.length = SaturatingAdd(step.length, 1);
@@ -79,11 +104,11 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
           ++step.pos;
           continue;
         }
-      } else if (const TElXMLInternalEntity& inner = fIntEnts[target->second]; inner.expanded) {
+      } else if (const TElXMLInternalEntity& inner = fIntEnts[target]; inner.expanded) {
         step.length = SaturatingAdd(step.length, inner.expandedLength);
         step.markup = step.markup || inner.holdsMarkup;
         if (step.outside.empty()) step.outside = inner.outsideReference;
-      } else if (open.count(target->second)) {
+      } else if (open.count(target)) {
         // A recursive entity never ends: everything open expands without bound.
         for (const Step& s : stack) {
           fIntEnts[s.entity].expandedLength = kUnbounded;
@@ -92,8 +117,8 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
         return &entity;
       } else {
         // Worked out first; the reference is looked at again afterwards.
-        open.insert(target->second);
-        stack.push_back({target->second});
+        open.insert(target);
+        stack.push_back({target});
         descend = true;
         break;
       }
@@ -215,7 +240,7 @@ void Resolve(std::u16string_view text, const TElXMLDOMDocumentType* doctype, boo
     }
     std::u16string_view name = text.substr(i + 1, end - i - 1);
     long code = CharacterReferenceCode(name);
-    const std::u16string* replacement = doctype && (!nested || depth < kMaxEntityDepth)
+    const std::u16string_view* replacement = doctype && (!nested || depth < kMaxEntityDepth)
                                             ? doctype->FindInternalEntity(name)
                                             : nullptr;
     if (IsScalarValue(code)) {
@@ -251,7 +276,7 @@ void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) 
   if (char16_t predefined = PredefinedEntityCharacter(name)) return out.push_back(predefined);
   if (!ref.IsCharacterReference()) {
     if (TElXMLDOMDocumentType* doctype = ref.OwnerDocument()->DocumentType()) {
-      if (const std::u16string* value = doctype->FindInternalEntity(name)) {
+      if (const std::u16string_view* value = doctype->FindInternalEntity(name)) {
         out.append(*value);
         return;
       }

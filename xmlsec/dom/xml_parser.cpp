@@ -355,6 +355,8 @@ void TElXMLParser::ParseDocumentType() {
         in.Advance();
       }
     }
+    // Kept for as long as the document: entities are views into it.
+    subset.shrink_to_fit();
     doctype->fHasInternalSubset = true;
     SkipBlanks();
   }
@@ -668,7 +670,7 @@ bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
 // The replacement text is read as content in place of the reference, as
 // XML has it, so markup declared in an entity stays markup.
 void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view name) {
-  const std::u16string* text = doctype_->FindInternalEntity(name);
+  const std::u16string_view* text = doctype_->FindInternalEntity(name);
   stack_.push_back({parent, namespaces_.Size(), true});
   suspended_.push_back(std::move(in_));
   in_ = std::make_unique<TElXMLInput>(*text);

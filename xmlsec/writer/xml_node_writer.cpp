@@ -666,7 +666,7 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     AppendEscaped(text, std::u16string_view(&ch, 1), mode);
     return;
   }
-  if (const std::u16string* replacement = doctype_ ? doctype_->FindInternalEntity(name) : nullptr)
+  if (const std::u16string_view* replacement = doctype_ ? doctype_->FindInternalEntity(name) : nullptr)
     WriteReplacementText(*replacement, mode);
 }
 

@@ -2,6 +2,8 @@
 // entities, notations, internal entity values and attribute defaults.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,20 +14,29 @@
 
 namespace quelvo {
 
-// An entity declared in the document type (general or parameter).
+// Where an external entity is, as its declaration gives it.
+struct TElXMLExternalId {
+  std::u16string_view publicId, systemId, notation;
+};
+
+// An entity declared in the document type (general or parameter). Its
+// texts are views into the document type's internal subset, valid while the
+// document lives; an internal entity has no external identifier, and the
+// node is small, as a document may declare many.
 class TElXMLDOMEntity : public TElXMLDOMNode {
  public:
   static bool IsKind(TElXMLNodeType type) { return type == ntEntity; }
 
-  const std::u16string& Name() const { return fName; }
-  const std::u16string& PublicID() const { return fPublicID; }
-  const std::u16string& SystemID() const { return fSystemID; }
-  const std::u16string& NotationName() const { return fNotationName; }
+  const std::u16string& Name() const { return fName->qualified; }
+  std::u16string_view PublicID() const { return fExternal ? fExternal->publicId : std::u16string_view(); }
+  std::u16string_view SystemID() const { return fExternal ? fExternal->systemId : std::u16string_view(); }
+  std::u16string_view NotationName() const { return fExternal ? fExternal->notation : std::u16string_view(); }
 
  private:
   TElXMLDOMEntity() : TElXMLDOMNode(ntEntity) {}
 
-  std::u16string fName, fPublicID, fSystemID, fNotationName;
+  const TElXMLName* fName = nullptr;
+  const TElXMLExternalId* fExternal = nullptr;  // held by the document type
 
   friend class TElXMLArena;
   friend class TElXMLDOMNode;
@@ -52,18 +63,20 @@ class TElXMLDOMNotation : public TElXMLDOMNode {
 
 // The replacement text of an internal general entity, with what expanding
 // it produces (worked out on first use, references to other entities
-// included).
+// included). The texts are views into the internal subset, or, for a value
+// whose character references were replaced, into the document type's own
+// copy; valid while the document lives.
 struct TElXMLInternalEntity {
-  std::u16string name;
-  std::u16string value;
+  std::u16string_view name;
+  std::u16string_view value;
+  // The first entity the expansion refers to that is not an internal one
+  // (external or undeclared), which nothing can expand; empty when none.
+  mutable std::u16string_view outsideReference{};
   // Characters of the full expansion (saturating at the largest size_t, as
   // for a recursive entity); `expanded` is false until it is known.
   mutable std::size_t expandedLength = 0;
   // The expansion holds markup ("<"), so it reads as content, not text.
   mutable bool holdsMarkup = false;
-  // The first entity the expansion refers to that is not an internal one
-  // (external or undeclared), which nothing can expand; empty when none.
-  mutable std::u16string outsideReference{};
   mutable bool expanded = false;
 };
 
@@ -90,9 +103,9 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   const std::vector<TElXMLDOMNotation*>& Notations() const { return fNotations; }
   // Internal general entities in declaration order; the first declaration
   // of a name is the binding one.
-  const std::vector<TElXMLInternalEntity>& InternalEntities() const { return fIntEnts; }
+  const std::deque<TElXMLInternalEntity>& InternalEntities() const { return fIntEnts; }
   // The replacement text of an internal entity, or null when undeclared.
-  const std::u16string* FindInternalEntity(std::u16string_view name) const;
+  const std::u16string_view* FindInternalEntity(std::u16string_view name) const;
   // The entity itself with its expansion worked out, or null when
   // undeclared; a recursive entity counts as expanding past every limit.
   const TElXMLInternalEntity* ExpandInternalEntity(std::u16string_view name) const;
@@ -113,12 +126,24 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
  private:
   TElXMLDOMDocumentType() : TElXMLDOMContainerNode(ntDocumentType) {}
 
+  static constexpr std::uint32_t kNoEntity = 0xFFFFFFFF;
+  // The position of `name`'s entity in fIntEnts, or kNoEntity.
+  std::uint32_t InternalEntityIndex(std::u16string_view name) const;
+  // Records the binding declaration of `name`, which has none yet.
+  void AddInternalEntity(std::u16string_view name, std::u16string_view value);
+
   std::u16string fNodeName, fPublicID, fSystemID, fInternalSubset;
   bool fHasInternalSubset = false;
   std::vector<TElXMLDOMEntity*> fEntities;
   std::vector<TElXMLDOMNotation*> fNotations;
-  std::vector<TElXMLInternalEntity> fIntEnts;
-  std::unordered_map<std::u16string, std::size_t, TElXMLTextHash, TElXMLTextEqual> fIntEntIndex;  // name to fIntEnts position
+  // The binding declaration of each name, once; a deque, so that a long
+  // list grows without copies.
+  std::deque<TElXMLInternalEntity> fIntEnts;
+  // Open-addressed by name: 0 free, else 1 + position in fIntEnts.
+  std::vector<std::uint32_t> fIntEntSlots;
+  // Values whose character references were replaced when declared.
+  std::deque<std::u16string> fIntEntTexts;
+  std::deque<TElXMLExternalId> fExternalIds;
   std::vector<TElXMLDefaultAttribute> fDefAttrs;
   struct ElementDefaults {
     std::vector<const TElXMLDefaultAttribute*> binding;
