@@ -25,13 +25,15 @@ bool NamesItsEncoding(std::string_view bytes) {
 
 }  // namespace
 
-std::string PostedBytesAsRead(const TWebRequest& request) {
+std::string TakePostedBytesAsRead(TWebRequest& request) {
   if (request.RawContent().empty())
     throw ERouteFailure(400, "The request body is empty: post the XML document itself.");
   std::string charset = PostedCharset(request);
   if (charset.empty() || IsUtf8CharsetName(charset) || NamesItsEncoding(request.RawContent()))
-    return request.RawContent();
-  return Utf16ToUtf8(SingleByteCharset::ForDeclaredEncoding(charset)->Decode(request.RawContent()));
+    return request.TakeBody();
+  std::string bytes = Utf16ToUtf8(SingleByteCharset::ForDeclaredEncoding(charset)->Decode(request.RawContent()));
+  request.ReleaseBody();
+  return bytes;
 }
 
 void RequireDocumentBody(const TWebRequest& request) {

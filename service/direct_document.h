@@ -24,8 +24,9 @@ std::string PostedCharset(const TWebRequest& request);
 // body that names no encoding of its own but comes with a single-byte
 // charset parameter is re-encoded to UTF-8, so that it is read as every
 // posted document is. Raises ERouteFailure 400 as LoadPostedDocument does
-// for an empty body and a bad charset.
-std::string PostedBytesAsRead(const TWebRequest& request);
+// for an empty body and a bad charset. The body is taken from the request
+// (released there), so a large one is not held twice.
+std::string TakePostedBytesAsRead(TWebRequest& request);
 
 // Fills and activates `xml` with the body: its encoding from a byte-order
 // mark, else the declaration, else the charset parameter, else UTF-8. The

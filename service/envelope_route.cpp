@@ -48,8 +48,7 @@ void TWebModule1::WebModule1EnvelopeAction(TWebActionItem&, TWebRequest& request
     TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
     std::string key = NamedKey(request, settings);  // a bad name is refused before the body is read
     RequireDocumentBody(request);
-    std::string envelope = PostedBytesAsRead(request);
-    request.ReleaseBody();
+    std::string envelope = TakePostedBytesAsRead(request);
     if (key.empty()) {
       TKeyring keys = Keys(settings);
       if (!keys.CompanyKeys().empty()) key = keys.KeyForRut(CoverRucEmisor(envelope)).value_or("");

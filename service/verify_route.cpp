@@ -41,7 +41,7 @@ void TWebModule1::WebModule1VerifyAction(TWebActionItem&, TWebRequest& request, 
       options.minRsaBits = min_rsa_bits;
       std::vector<TCFEVerification> results;
       try {
-        results = VerifyEnvelopeCFE(PostedBytesAsRead(request), options);
+        results = VerifyEnvelopeCFE(TakePostedBytesAsRead(request), options);
       } catch (const EEnvelopeError& e) {
         throw ERouteFailure(400, e.Message());
       }
