@@ -142,6 +142,8 @@ TEST(XmlParser, ChoosesTheInputEncoding) {
       {"UTF-16BE from its first bytes, declaring UTF-16",
        Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\u00E9</a>", true), u"", u"\u00E9"},
       {"UTF-16LE from its first bytes", Utf16Bytes(u"<?xml version=\"1.0\"?><a>\u4E2D</a>", false), u"", u"\u4E2D"},
+      {"lenient UTF-8: a lead byte before ASCII, a stray byte, U+FEFF, an overlong and a five-byte form",
+       "<a>\xE9x\x80\xEF\xBB\xBF\xC1\x81\xF8\x88\x80\x80\x80</a>", u"utf-8", u"\u00E9x\u0080A?"},
   };
   for (const EncodingCase& c : cases) {
     auto doc = Load(c.input, c.encoding);
@@ -167,6 +169,39 @@ struct ErrorCase {
   std::string input;
   std::string message;
 };
+
+// The position of a failure counts bytes of the input as it came, whatever
+// reading turned them into: here a refused control character whose run ends
+// at the "<" of the end tag.
+TEST(XmlParser, CountsPositionsInTheInputBytes) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::u16string encoding;
+    std::int64_t position;  // just after the "<" of "</a>"
+  };
+  std::string long_text;
+  for (int i = 0; i < 300000; ++i) long_text += "\r\n\xC3\xA9";
+  const Case cases[] = {
+      {"two-, three- and four-byte characters", "<a>\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\x01</a>", u"utf-8", 14},
+      {"lenient UTF-8 and a dropped U+FEFF", "<a>\xE9x\x80\xEF\xBB\xBF\xC1\x81\x01</a>", u"utf-8", 13},
+      {"CR LF pairs and a lone CR", "<a>\r\n\r\n\r\x01</a>", u"utf-8", 10},
+      {"ISO-8859-1", "<a>\xE9\xE9\x01</a>", u"ISO-8859-1", 7},
+      {"declared ISO-8859-1 after a UTF-8 default",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9\xE9\x01</a>", u"utf-8", 50},
+      {"UTF-16LE with a byte order mark", "\xFF\xFE" + Utf16Bytes(u"<a>\u00E9\U0001F600\x01</a>", false), u"", 18},
+      {"past the reading window", "<a>" + long_text + "\x01</a>", u"utf-8", 1200005},
+  };
+  for (const Case& c : cases) {
+    try {
+      Load(c.input, c.encoding);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const EXMLDOMParseError& e) {
+      EXPECT_EQ(e.Failure().position, c.position) << c.what;
+      EXPECT_EQ(e.Failure().code, TElXMLParseError::kInvalidCharacter) << c.what;
+    }
+  }
+}
 
 TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
   const ErrorCase cases[] = {
@@ -239,6 +274,8 @@ TEST(XmlParser, ReportsSyntaxErrorsWithTheirBytePosition) {
       {"<a>&#0;</a>", "XML parse error at position 7 (0x7): TElXMLDOMEntityReference: not a character"},
       {"<a>x\x01</a>", "XML parse error at position 6 (0x6): TElXMLDOMDocument: invalid character"},
       {"<1a/>", "XML parse error at position 2 (0x2): TElXMLDOMDocument: parsing error"},
+      {"<\xC2\xA9/>", "XML parse error at position 3 (0x3): TElXMLDOMDocument: parsing error"},
+      {"<\xC3\xA9\xC2\xA9/>", "XML parse error at position 5 (0x5): TElXMLDOMElement: name expected"},
       {"<?XML x?><a/>", "XML parse error at position 10 (0xA): you can't use \"<?xml\" here"},
   };
   for (const ErrorCase& c : cases)

@@ -3,30 +3,54 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xmlsec/dom/xml_utf8_scan.h"
+#include "xmlsec/xml_errors.h"
+
 namespace quelvo {
 namespace {
 
 constexpr std::size_t kRawBlock = 64 * 1024;
+// No input byte becomes more than three bytes of UTF-8 (a single-byte
+// charset's character above U+07FF, or a UTF-16 unit).
+constexpr std::size_t kMaxGrowth = 3;
+
+// The length of a lenient UTF-8 sequence from its lead byte (0xC0 and up).
+int LenientSequenceLength(unsigned char lead) {
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+}
+
+constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 
 }  // namespace
 
 TElXMLInput::TElXMLInput(TStream& stream, std::unique_ptr<TElXMLCodec> codec, int skip, bool normalizeNEL)
     : stream_(&stream), codec_(std::move(codec)), normalize_nel_(normalizeNEL), raw_(kRawBlock) {
-  chars_.reset(new char16_t[kWindow]);
-  ends_.reset(new std::uint32_t[kWindow]);
+  capacity_ = kWindow;
+  window_.reset(new char[capacity_]);
   raw_base_ = stream.Position() + skip;
   if (skip) stream.SetPosition(raw_base_);
-  decoded_to_ = window_base_ = raw_base_;
+  decoded_to_ = raw_base_;
+  steps_.push_back({-1, raw_base_});
+  ChooseDecoder();
 }
 
 TElXMLInput::TElXMLInput(std::u16string_view text) : stream_(nullptr), normalize_nel_(false) {
-  chars_.reset(new char16_t[text.size() + 1]);
-  ends_.reset(new std::uint32_t[text.size() + 1]);
-  std::copy(text.begin(), text.end(), chars_.get());
-  for (std::size_t i = 0; i < text.size(); ++i) ends_[i] = static_cast<std::uint32_t>(i + 1);
-  end_ = text.size();
-  decoded_to_ = static_cast<std::int64_t>(end_);
+  capacity_ = text.size() * kMaxGrowth + 1;
+  window_.reset(new char[capacity_]);
+  steps_.push_back({-1, 0});
+  for (std::size_t i = 0; i < text.size(); ++i) Put(text[i], static_cast<std::int64_t>(i + 1));
+  decoded_to_ = static_cast<std::int64_t>(text.size());
   stream_done_ = input_done_ = true;
+}
+
+void TElXMLInput::ChooseDecoder() {
+  auto* utf8 = dynamic_cast<TElXMLUTF8Codec*>(codec_.get());
+  utf8_ = utf8 != nullptr;
+  keeps_feff_ = utf8 && utf8->ReadsFEFFAndFFFE();
+  if (!utf8_ && !unit_ends_) {
+    units_.resize(kDecodeBlock + 2);
+    unit_ends_.reset(new std::uint32_t[kDecodeBlock + 2]);
+  }
 }
 
 bool TElXMLInput::ReadRaw() {
@@ -46,51 +70,130 @@ bool TElXMLInput::ReadRaw() {
   return true;
 }
 
-std::size_t TElXMLInput::Normalize(std::size_t from, std::size_t to) {
-  if (!normalize_nel_) return to;
-  char16_t* chars = chars_.get();
-  if (!skip_lf_ && std::find(chars + from, chars + to, u'\r') == chars + to) return to;
-  // Runs between carriage returns move in one step.
-  std::uint32_t* ends = ends_.get();
-  std::size_t w = from, r = from;
-  while (r < to) {
-    if (skip_lf_) {
-      skip_lf_ = false;
-      if (chars[r] == u'\n') {  // the LF of a CR LF pair; the CR's position stays
-        ++r;
-        continue;
-      }
-    }
-    std::size_t run = static_cast<std::size_t>(std::find(chars + r, chars + to, u'\r') - (chars + r));
-    if (w != r && run > 0) {
-      std::memmove(chars + w, chars + r, run * sizeof(char16_t));
-      std::memmove(ends + w, ends + r, run * sizeof(std::uint32_t));
-    }
-    w += run;
-    r += run;
-    if (r < to) {
-      chars[w] = u'\n';
-      ends[w] = ends[r];
-      ++w;
-      ++r;
-      skip_lf_ = true;
-    }
+// ---- positions ----
+
+void TElXMLInput::NoteEnd(std::int64_t lastByte, std::int64_t end) {
+  const Step& step = steps_.back();
+  if (step.end + (lastByte - step.index) != end) steps_.push_back({lastByte, end});
+}
+
+std::int64_t TElXMLInput::EndOf(std::int64_t index) const {
+  const Step* step = &steps_.back();
+  if (step->index > index) {
+    auto after = std::upper_bound(steps_.begin(), steps_.end(), index,
+                                  [](std::int64_t i, const Step& s) { return i < s.index; });
+    step = &*(after - 1);
   }
-  return w;
+  return step->end + (index - step->index);
+}
+
+std::int64_t TElXMLInput::PositionAfterCurrent() const {
+  if (cur_ >= end_) return decoded_to_;
+  std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(window_[cur_]));
+  return EndOf(window_base_ + static_cast<std::int64_t>(cur_ + length) - 1);
+}
+
+std::int64_t TElXMLInput::PositionBeforeCurrent() const {
+  return EndOf(window_base_ + static_cast<std::int64_t>(cur_) - 1);
+}
+
+// ---- decoding ----
+
+void TElXMLInput::Put(char32_t code, std::int64_t end) {
+  end_ += EncodeUtf8Unit(code, window_.get() + end_);
+  NoteEnd(window_base_ + static_cast<std::int64_t>(end_) - 1, end);
+}
+
+void TElXMLInput::PutNormalized(char32_t code, std::int64_t end) {
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (code == u'\n') return;  // the LF of a CR LF pair; the CR's position stays
+  }
+  if (code == u'\r' && normalize_nel_) {
+    code = u'\n';
+    skip_lf_ = true;
+  }
+  Put(code, end);
+}
+
+// Well-formed UTF-8 and plain ASCII are copied as they are, in runs; what
+// the lenient reading changes goes one character at a time. A byte below
+// 0xC0 stands for the character of that value, continuation bytes give their
+// low six bits whatever their high bits, and an ASCII byte is never taken as
+// a continuation byte: a lead byte followed by one (Latin-1 text read as
+// UTF-8) stands for the character of its value. Only a sequence cut by the
+// end of the input is an error.
+std::size_t TElXMLInput::CopyUtf8(const unsigned char* bytes, std::size_t count, bool atEnd,
+                                  std::int64_t position) {
+  std::size_t i = 0;
+  while (i < count) {
+    if (skip_lf_ && bytes[i] == '\n') {
+      skip_lf_ = false;
+      ++i;
+      continue;
+    }
+    // U+FEFF and U+FFFE read from a stream are dropped.
+    const std::size_t run = WellFormedUtf8Run(bytes + i, count - i, normalize_nel_, !keeps_feff_);
+    if (run > 0) {
+      skip_lf_ = false;
+      NoteEnd(window_base_ + static_cast<std::int64_t>(end_), position + static_cast<std::int64_t>(i) + 1);
+      std::memcpy(window_.get() + end_, bytes + i, run);
+      end_ += run;
+      i += run;
+      continue;
+    }
+    const unsigned char lead = bytes[i];
+    if (lead < 0xC0) {
+      PutNormalized(lead, position + static_cast<std::int64_t>(++i));
+      continue;
+    }
+    const int length = LenientSequenceLength(lead);
+    int seen = 1;
+    while (seen < length && i + seen < count && bytes[i + seen] >= 0x80) ++seen;
+    if (seen < length && i + seen < count) {
+      PutNormalized(lead, position + static_cast<std::int64_t>(++i));
+      continue;
+    }
+    if (i + length > count) {
+      if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(position + static_cast<std::int64_t>(i)));
+      break;
+    }
+    char32_t code = lead & kLeadMask[length];
+    for (int k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
+    i += length;
+    if ((code == 0xFEFF || code == 0xFFFE) && !keeps_feff_) continue;
+    PutNormalized(code > 0x10FFFF ? U'?' : code, position + static_cast<std::int64_t>(i));
+  }
+  return i;
+}
+
+// Other codecs decode to UTF-16 units with their ends; each unit goes into
+// the window on its own (a surrogate in its three-byte form), so the units
+// read back from the window are the ones decoded.
+std::size_t TElXMLInput::Transcode(const unsigned char* bytes, std::size_t count, bool atEnd,
+                                   std::int64_t position) {
+  TElXMLCodec::DecodeResult r = codec_->DecodeBlock(bytes, count, atEnd, static_cast<std::uint32_t>(position),
+                                                    units_.data(), unit_ends_.get(), units_.size());
+  for (std::size_t k = 0; k < r.produced; ++k) PutNormalized(units_[k], unit_ends_[k]);
+  return r.consumed;
+}
+
+void TElXMLInput::Slide() {
+  std::size_t from = cur_ > kKeep ? cur_ - kKeep : 0;
+  if (from == 0) return;
+  std::memmove(window_.get(), window_.get() + from, end_ - from);
+  cur_ -= from;
+  end_ -= from;
+  window_base_ += static_cast<std::int64_t>(from);
+  // Keep the step that holds for the byte before the window, and those after.
+  auto after = std::upper_bound(steps_.begin(), steps_.end(), window_base_ - 1,
+                                [](std::int64_t i, const Step& s) { return i < s.index; });
+  steps_.erase(steps_.begin(), after - 1);
 }
 
 bool TElXMLInput::Refill() {
   if (input_done_) return false;
-  if (end_ + kDecodeBlock + 2 > kWindow) {
-    std::size_t from = cur_ > kKeep ? cur_ - kKeep : 0;
-    if (from > 0) {
-      window_base_ = ends_[from - 1];
-      std::memmove(chars_.get(), chars_.get() + from, (end_ - from) * sizeof(char16_t));
-      std::memmove(ends_.get(), ends_.get() + from, (end_ - from) * sizeof(std::uint32_t));
-      cur_ -= from;
-      end_ -= from;
-    }
-  }
+  if (end_ + kMaxGrowth * kDecodeBlock > capacity_) Slide();
   std::size_t before = end_;
   while (end_ == before) {
     std::size_t avail = raw_len_ - raw_pos_;
@@ -104,33 +207,32 @@ bool TElXMLInput::Refill() {
     }
     std::size_t block = std::min(avail, kDecodeBlock);
     bool at_end = stream_done_ && block == avail;
-    TElXMLCodec::DecodeResult r =
-        codec_->DecodeBlock(raw_.data() + raw_pos_, block, at_end, static_cast<std::uint32_t>(raw_base_ + static_cast<std::int64_t>(raw_pos_)),
-                            chars_.get() + end_, ends_.get() + end_, kWindow - end_);
-    raw_pos_ += r.consumed;
+    std::int64_t position = raw_base_ + static_cast<std::int64_t>(raw_pos_);
+    std::size_t consumed = utf8_ ? CopyUtf8(raw_.data() + raw_pos_, block, at_end, position)
+                                 : Transcode(raw_.data() + raw_pos_, block, at_end, position);
+    raw_pos_ += consumed;
     decoded_to_ = raw_base_ + static_cast<std::int64_t>(raw_pos_);
-    end_ = Normalize(end_, end_ + r.produced);
     // Nothing decoded: a sequence is cut at the end of what was read.
-    if (r.consumed == 0 && !ReadRaw() && !stream_done_) return false;
+    if (consumed == 0 && !ReadRaw() && !stream_done_) return false;
   }
   return true;
 }
 
-bool TElXMLInput::LookingAt(std::u16string_view text) {
+bool TElXMLInput::LookingAt(std::string_view text) {
   if (!Ensure(text.size())) return false;
-  return std::u16string_view(chars_.get() + cur_, text.size()) == text;
+  return std::memcmp(window_.get() + cur_, text.data(), text.size()) == 0;
 }
-
-std::int64_t TElXMLInput::PositionAfterCurrent() const { return cur_ < end_ ? ends_[cur_] : decoded_to_; }
-
-std::int64_t TElXMLInput::PositionBeforeCurrent() const { return cur_ > 0 ? ends_[cur_ - 1] : window_base_; }
 
 void TElXMLInput::SwitchCodec(std::unique_ptr<TElXMLCodec> codec) {
   std::int64_t pos = PositionBeforeCurrent();
   codec_ = std::move(codec);
+  ChooseDecoder();
   end_ = cur_;
   input_done_ = false;
   skip_lf_ = false;
+  // What was decoded after the reading position goes, with its steps.
+  const std::int64_t next = window_base_ + static_cast<std::int64_t>(cur_);
+  while (steps_.size() > 1 && steps_.back().index >= next) steps_.pop_back();
   if (pos >= raw_base_ && pos <= raw_base_ + static_cast<std::int64_t>(raw_len_)) {
     raw_pos_ = static_cast<std::size_t>(pos - raw_base_);
   } else {

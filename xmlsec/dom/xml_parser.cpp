@@ -1,6 +1,7 @@
 #include "xmlsec/dom/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/ascii.h"
 #include "platform/unicode.h"
@@ -9,6 +10,7 @@
 #include "xmlsec/dom/xml_attribute_values.h"
 #include "xmlsec/dom/xml_dtd_reader.h"
 #include "xmlsec/dom/xml_entity_text.h"
+#include "xmlsec/dom/xml_utf8_scan.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -114,20 +116,55 @@ void TElXMLParser::CloseSpan(std::size_t span) {
   (*spans_)[span].end = SourceIndex();
 }
 
-void TElXMLParser::CheckCharacters(std::u16string_view text) {
-  for (char16_t c : text)
-    if (!IsXmlCharacter(c)) Fail(c == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
+std::u16string_view TElXMLParser::TextOf(std::string_view run) {
+  char16_t* units = UnitRoom(text_units_, run.size());
+  char32_t bad;
+  const std::size_t length = WindowTextToUtf16(run, units, bad);
+  if (bad != kNoBadCharacter) Fail(bad == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
+  return {units, length};
+}
+
+char16_t* TElXMLParser::UnitRoom(std::vector<char16_t>& buffer, std::size_t units) {
+  // Grown, never cut or cleared: resizing down and up again would fill it.
+  if (buffer.size() < units) buffer.resize(std::max(units, 2 * buffer.size()));
+  return buffer.data();
 }
 
 // ---- scanning ----
 
+namespace {
+
+// What an ASCII byte is to the scanner; bytes from 0x80 up are parts of
+// other characters and have no class.
+enum : std::uint8_t { kNameStartByte = 1, kNameByte = 2, kBlankByte = 4, kTextStopByte = 8 };
+
+const std::uint8_t* ByteClasses() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned c = 0; c < 0x80; ++c) {
+      if (TElXMLNameChars::IsNameStart(static_cast<char16_t>(c))) t[c] |= kNameStartByte;
+      if (TElXMLNameChars::IsNameChar(static_cast<char16_t>(c))) t[c] |= kNameByte;
+      if (IsXmlBlank(static_cast<char16_t>(c))) t[c] |= kBlankByte;
+    }
+    t['<'] |= kTextStopByte;
+    t['&'] |= kTextStopByte;
+    t[0] |= kTextStopByte;
+    return t;
+  }();
+  return table.data();
+}
+
+const std::uint8_t* const kByteClass = ByteClasses();
+
+}  // namespace
+
 template <class Stop>
-std::u16string_view TElXMLParser::ScanRun(Stop stop) {
+std::string_view TElXMLParser::ScanRun(Stop stop) {
   TElXMLInput& in = *in_;
   std::size_t start = in.Cur();
   bool spilled = false;
   for (;;) {
-    const char16_t* data = in.Data();
+    const auto* data = reinterpret_cast<const unsigned char*>(in.Data());
     std::size_t i = in.Cur();
     const std::size_t end = in.End();
     while (i < end && !stop(data[i])) ++i;
@@ -138,44 +175,71 @@ std::u16string_view TElXMLParser::ScanRun(Stop stop) {
       token_.clear();
       spilled = true;
     }
-    token_.append(data + start, i - start);
+    token_.append(in.Data() + start, i - start);
     if (!in.Refill()) return token_;
     start = in.Cur();
   }
-  if (!spilled) return std::u16string_view(in.Data() + start, in.Cur() - start);
+  if (!spilled) return std::string_view(in.Data() + start, in.Cur() - start);
   token_.append(in.Data() + start, in.Cur() - start);
   return token_;
 }
 
+bool TElXMLParser::IsNameStartHere() {
+  const unsigned char c = Current();
+  if (c < 0x80) return kByteClass[c] & kNameStartByte;
+  const auto* p = reinterpret_cast<const unsigned char*>(in_->Data()) + in_->Cur();
+  const char32_t code = DecodeUtf8Char(p, Utf8SequenceLength(c));
+  return code > 0xFFFF || chars_.IsNameStart(static_cast<char16_t>(code));
+}
+
 std::u16string_view TElXMLParser::ReadName() {
-  const TElXMLNameChars::Bits& chars = chars_;
-  return ScanRun([&chars](char16_t c) { return !chars.IsNameChar(c); });
+  TElXMLInput& in = *in_;
+  std::size_t length = 0;
+  for (;;) {
+    const auto* data = reinterpret_cast<const unsigned char*>(in.Data());
+    const std::size_t start = in.Cur();
+    const std::size_t end = in.End();
+    std::size_t i = start;
+    for (;;) {
+      while (i < end && (kByteClass[data[i]] & kNameByte)) ++i;
+      if (i == end || data[i] < 0x80) break;
+      const std::size_t size = Utf8SequenceLength(data[i]);
+      const char32_t code = DecodeUtf8Char(data + i, size);
+      if (code <= 0xFFFF && !chars_.IsNameChar(static_cast<char16_t>(code))) break;
+      i += size;
+    }
+    char16_t* units = UnitRoom(name_units_, length + (i - start));
+    char32_t bad;
+    length += WindowTextToUtf16(std::string_view(in.Data() + start, i - start), units + length, bad);
+    in.SetCur(i);
+    if (i < end || !in.Refill()) return {units, length};
+  }
 }
 
 bool TElXMLParser::SkipBlanks() {
   bool skipped = false;
   for (;;) {
-    const char16_t* data = in_->Data();
+    const auto* data = reinterpret_cast<const unsigned char*>(in_->Data());
     std::size_t i = in_->Cur();
     const std::size_t end = in_->End();
-    while (i < end && IsXmlBlank(data[i])) ++i;
+    while (i < end && (kByteClass[data[i]] & kBlankByte)) ++i;
     skipped = skipped || i != in_->Cur();
     in_->SetCur(i);
     if (i < end || !in_->Refill()) return skipped;
   }
 }
 
-bool TElXMLParser::ReadUntil(std::u16string_view terminator, std::u16string& out) {
+bool TElXMLParser::ReadUntil(std::string_view terminator, std::string& out) {
   out.clear();
-  const char16_t first = terminator[0];
+  const unsigned char first = static_cast<unsigned char>(terminator[0]);
   for (;;) {
-    out.append(ScanRun([first](char16_t c) { return c == first; }));
+    out.append(ScanRun([first](unsigned char c) { return c == first; }));
     if (in_->AtEnd()) return false;
     if (in_->LookingAt(terminator)) {
       in_->Advance(terminator.size());
       return true;
     }
-    out.push_back(Current());
+    out.push_back(static_cast<char>(Current()));
     in_->Advance();
   }
 }
@@ -188,25 +252,25 @@ void TElXMLParser::Parse() {
   doc_.FStandAlone = -1;
   doc_.fExpandedEntityCharacters = 0;
   // "<?xml-stylesheet" and the like are instructions, not the declaration.
-  if (in_->LookingAt(u"<?xml") && in_->Ensure(6) && IsXmlBlank(in_->Data()[in_->Cur() + 5])) ParseDeclaration();
+  if (in_->LookingAt("<?xml") && in_->Ensure(6) && IsXmlBlank(in_->Data()[in_->Cur() + 5])) ParseDeclaration();
   TElXMLInput& in = *in_;
   bool seen_element = false;
   while (!in.AtEnd()) {
-    char16_t c = Current();
-    if (c == u'<') {
-      if (in.LookingAt(u"<!DOCTYPE")) {
+    const unsigned char c = Current();
+    if (c == '<') {
+      if (in.LookingAt("<!DOCTYPE")) {
         if (seen_element) Fail(TElXMLParseError::kDocumentTypeAfterElement);
         ParseDocumentType();
-      } else if (in.LookingAt(u"<?")) {
+      } else if (in.LookingAt("<?")) {
         ReadInstruction(&doc_);
-      } else if (in.LookingAt(u"<!--")) {
+      } else if (in.LookingAt("<!--")) {
         ReadComment(&doc_);
       } else {
         if (seen_element) Fail(TElXMLParseError::kSecondDocumentElement);
         ParseElementTree();
         seen_element = true;
       }
-    } else if (IsXmlBlank(c)) {
+    } else if (kByteClass[c] & kBlankByte) {
       if (text_input_)
         SkipBlanks();  // the component keeps no white space outside the document element
       else
@@ -222,14 +286,14 @@ void TElXMLParser::ParseDeclaration() {
   TElXMLInput& in = *in_;
   in.Advance(5);
   auto read_quote = [&] {
-    if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail(TElXMLParseError::kDeclarationQuote);
-    char16_t quote = Current();
+    if (in.AtEnd() || (Current() != '"' && Current() != '\'')) Fail(TElXMLParseError::kDeclarationQuote);
+    const char16_t quote = Current();
     in.Advance();
     return quote;
   };
   auto expect_equals = [&] {
     SkipBlanks();
-    if (in.AtEnd() || Current() != u'=') Fail(TElXMLParseError::kDeclarationEquals);
+    if (in.AtEnd() || Current() != '=') Fail(TElXMLParseError::kDeclarationEquals);
     in.Advance();
     SkipBlanks();
   };
@@ -239,7 +303,7 @@ void TElXMLParser::ParseDeclaration() {
   };
   // Each pseudo-attribute after the first needs white space before it.
   bool blank = false;
-  auto next_word = [&](std::u16string_view word) {
+  auto next_word = [&](std::string_view word) {
     if (!in.LookingAt(word)) return false;
     if (!blank) Fail(TElXMLParseError::kDeclarationBlank);
     in.Advance(word.size());
@@ -247,25 +311,25 @@ void TElXMLParser::ParseDeclaration() {
   };
 
   SkipBlanks();
-  if (!in.LookingAt(u"version")) Fail(TElXMLParseError::kDeclarationVersion);
+  if (!in.LookingAt("version")) Fail(TElXMLParseError::kDeclarationVersion);
   in.Advance(7);
   expect_equals();
   char16_t quote = read_quote();
-  std::u16string version(ScanRun([](char16_t c) {
-    return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'.' || c == u'-' || c == u'_' || c == u':');
-  }));
+  std::u16string version(TextOf(ScanRun([](unsigned char c) {
+    return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_' || c == ':');
+  })));
   if (version.empty()) Fail(TElXMLParseError::kDeclarationValue, {&quote, 1});
   close_quote(quote);
   doc_.FXMLVersion = version;
   blank = SkipBlanks();
 
-  if (next_word(u"encoding")) {
+  if (next_word("encoding")) {
     expect_equals();
     quote = read_quote();
     if (in.AtEnd() || !IsAsciiLetter(Current())) Fail(TElXMLParseError::kDeclarationEncoding);
-    std::u16string name(ScanRun([](char16_t c) {
-      return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'.' || c == u'-' || c == u'_');
-    }));
+    std::u16string name(TextOf(ScanRun([](unsigned char c) {
+      return !(IsAsciiLetter(c) || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_');
+    })));
     close_quote(quote);
     blank = SkipBlanks();
     doc_.FOriginalEncoding = name;
@@ -275,14 +339,15 @@ void TElXMLParser::ParseDeclaration() {
       in.SwitchCodec(TElXMLCodec::GetCodec(name));
   }
 
-  if (next_word(u"standalone")) {
+  if (next_word("standalone")) {
     expect_equals();
     quote = read_quote();
     std::u16string q(1, quote);
-    if (in.LookingAt(u"yes" + q)) {
+    const std::string q8(1, static_cast<char>(quote));
+    if (in.LookingAt("yes" + q8)) {
       doc_.FStandAlone = 1;
       in.Advance(4);
-    } else if (in.LookingAt(u"no" + q)) {
+    } else if (in.LookingAt("no" + q8)) {
       doc_.FStandAlone = 0;
       in.Advance(3);
     } else {
@@ -290,7 +355,7 @@ void TElXMLParser::ParseDeclaration() {
     }
   }
   SkipBlanks();
-  if (!in.LookingAt(u"?>")) Fail(TElXMLParseError::kDeclarationEnd);
+  if (!in.LookingAt("?>")) Fail(TElXMLParseError::kDeclarationEnd);
   in.Advance(2);
 }
 
@@ -302,65 +367,67 @@ void TElXMLParser::ParseDocumentType() {
   in.Advance(9);
   if (in.AtEnd() || !IsXmlBlank(Current())) fail();
   SkipBlanks();
-  if (in.AtEnd() || !chars_.IsNameStart(Current())) fail();
+  if (in.AtEnd() || !IsNameStartHere()) fail();
   auto* doctype = arena_.New<TElXMLDOMDocumentType>();
   doctype->fNodeName = std::u16string(ReadName());
   auto read_literal = [&](std::u16string& out) {
     SkipBlanks();
-    if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) fail();
-    char16_t quote = Current();
+    if (in.AtEnd() || (Current() != '"' && Current() != '\'')) fail();
+    const unsigned char quote = Current();
     in.Advance();
-    out = std::u16string(ScanRun([quote](char16_t c) { return c == quote; }));
+    out.clear();
+    AppendWindowTextAsUtf16(out, ScanRun([quote](unsigned char c) { return c == quote; }));
     if (in.AtEnd()) fail();
     in.Advance();
   };
   SkipBlanks();
-  if (in.LookingAt(u"SYSTEM")) {
+  if (in.LookingAt("SYSTEM")) {
     in.Advance(6);
     read_literal(doctype->fSystemID);
-  } else if (in.LookingAt(u"PUBLIC")) {
+  } else if (in.LookingAt("PUBLIC")) {
     in.Advance(6);
     read_literal(doctype->fPublicID);
     SkipBlanks();
-    if (!in.AtEnd() && (Current() == u'"' || Current() == u'\'')) read_literal(doctype->fSystemID);
+    if (!in.AtEnd() && (Current() == '"' || Current() == '\'')) read_literal(doctype->fSystemID);
   }
   SkipBlanks();
-  if (!in.AtEnd() && Current() == u'[') {
+  if (!in.AtEnd() && Current() == '[') {
     in.Advance();
     // The subset runs to the first "]" outside literals, comments and
     // instructions.
-    std::u16string& subset = doctype->fInternalSubset;
+    std::string subset;
     for (;;) {
       if (in.AtEnd()) fail();
-      char16_t c = Current();
-      if (c == u']') {
+      const char c = static_cast<char>(Current());
+      if (c == ']') {
         in.Advance();
         break;
       }
-      if (c == u'"' || c == u'\'') {
+      if (c == '"' || c == '\'') {
         in.Advance();
         subset.push_back(c);
-        subset.append(ScanRun([c](char16_t x) { return x == c; }));
+        subset.append(ScanRun([c](unsigned char x) { return x == static_cast<unsigned char>(c); }));
         if (in.AtEnd()) fail();
         subset.push_back(c);
         in.Advance();
-      } else if (in.LookingAt(u"<!--") || in.LookingAt(u"<?")) {
-        bool comment = Current() == u'<' && in.Data()[in.Cur() + 1] == u'!';
-        std::u16string body;
+      } else if (in.LookingAt("<!--") || in.LookingAt("<?")) {
+        bool comment = Current() == '<' && Next() == '!';
+        std::string body;
         in.Advance(comment ? 4 : 2);
-        if (!ReadUntil(comment ? u"-->" : u"?>", body)) fail();
-        subset.append(comment ? u"<!--" : u"<?").append(body).append(comment ? u"-->" : u"?>");
+        if (!ReadUntil(comment ? "-->" : "?>", body)) fail();
+        subset.append(comment ? "<!--" : "<?").append(body).append(comment ? "-->" : "?>");
       } else {
         subset.push_back(c);
         in.Advance();
       }
     }
+    AppendWindowTextAsUtf16(doctype->fInternalSubset, subset);
     // Kept for as long as the document: entities are views into it.
-    subset.shrink_to_fit();
+    doctype->fInternalSubset.shrink_to_fit();
     doctype->fHasInternalSubset = true;
     SkipBlanks();
   }
-  if (in.AtEnd() || Current() != u'>') fail();
+  if (in.AtEnd() || Current() != '>') fail();
   in.Advance();
   TElXMLDOMLinks::AppendFast(&doc_, doctype);
   if (RecordingSpans()) RecordLeaf(doctype, begin);
@@ -396,10 +463,10 @@ void TElXMLParser::ParseElementTree() {
     }
     TElXMLDOMElement* parent = stack_.back().element;
     char16_t c = Current();
-    if (c == u'<') {
+    if (c == '<') {
       if (!in.Ensure(2)) Fail(TElXMLParseError::kUnexpectedEnd);
       char16_t next = in.Data()[in.Cur() + 1];
-      if (next == u'/') {
+      if (next == '/') {
         // An element that a replacement text opens ends in it, and the other
         // way round.
         if (stack_.back().entity) Fail(TElXMLParseError::kEntityEndsElement);
@@ -408,22 +475,22 @@ void TElXMLParser::ParseElementTree() {
         const std::u16string& open = parent->fName->qualified;
         if (name != open) Fail(TElXMLParseError::kEndTagMismatch, name, open);
         SkipBlanks();
-        if (in.AtEnd() || Current() != u'>') Fail(TElXMLParseError::kEndTagClose);
+        if (in.AtEnd() || Current() != '>') Fail(TElXMLParseError::kEndTagClose);
         in.Advance();
         EndElement();
-      } else if (next == u'?') {
+      } else if (next == '?') {
         ReadInstruction(parent);
-      } else if (next == u'!') {
-        if (in.LookingAt(u"<![CDATA["))
+      } else if (next == '!') {
+        if (in.LookingAt("<![CDATA["))
           ReadCDATA(parent);
-        else if (in.LookingAt(u"<!--"))
+        else if (in.LookingAt("<!--"))
           ReadComment(parent);
         else
           Fail(TElXMLParseError::kBadMarkup);
       } else {
         StartElement(parent);
       }
-    } else if (c == u'&') {
+    } else if (c == '&') {
       ReadReference(parent);
     } else if (c == 0) {
       // NUL is no XML character; taking it for the end of the data would
@@ -441,7 +508,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in.Advance();  // "<"
   if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
-  if (!chars_.IsNameStart(Current())) Fail(TElXMLParseError::kNameStart);
+  if (!IsNameStartHere()) Fail(TElXMLParseError::kNameStart);
   std::u16string_view qname = ReadName();
   CheckQualifiedName(qname, "TElXMLDOMElement");
   if (doctype_) ChargeDefaults(qname);
@@ -455,7 +522,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
     bool blank = SkipBlanks();
     if (in.AtEnd()) Fail(TElXMLParseError::kStartTagEnd);
     char16_t c = Current();
-    if (c == u'>') {
+    if (c == '>') {
       if (stack_.size() >= kMaxNestingDepth) Fail(TElXMLParseError::kNestedTooDeeply);
       in.Advance();
       stack_.push_back({element, namespaces_.Size()});
@@ -463,7 +530,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
       if (recording) open_spans_.push_back(spans_->size() - 1);
       return;
     }
-    if (c == u'/' && in.Ensure(2) && in.Data()[in.Cur() + 1] == u'>') {
+    if (c == '/' && in.Ensure(2) && in.Data()[in.Cur() + 1] == '>') {
       in.Advance(2);
       std::size_t mark = namespaces_.Size();
       FinishStartTag(element);
@@ -471,7 +538,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
       if (recording) CloseSpan(spans_->size() - 1);
       return;
     }
-    if (!chars_.IsNameStart(c))
+    if (!IsNameStartHere())
       Fail(blank ? TElXMLParseError::kAttributeName : TElXMLParseError::kAttributeNameNoBlank);
     if (!blank) Fail(TElXMLParseError::kAttributeBlank);
     ReadAttribute(element);
@@ -520,17 +587,17 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   const TElXMLName* name = qname == u"xmlns" ? arena_.Name(u"xmlns", u"") : arena_.Name(qname);
   auto* attr = arena_.New<TElXMLDOMAttr>(name, empty_uri_);
   SkipBlanks();
-  if (in.AtEnd() || Current() != u'=') Fail(TElXMLParseError::kAttributeEquals);
+  if (in.AtEnd() || Current() != '=') Fail(TElXMLParseError::kAttributeEquals);
   in.Advance();
   SkipBlanks();
-  if (in.AtEnd() || (Current() != u'"' && Current() != u'\'')) Fail(TElXMLParseError::kAttributeQuote);
-  const char16_t quote = Current();
-  TElXMLDOMLinks::SetFlag(attr, TElXMLDOMAttr::kApostrophe, quote == u'\'');
+  if (in.AtEnd() || (Current() != '"' && Current() != '\'')) Fail(TElXMLParseError::kAttributeQuote);
+  const unsigned char quote = Current();
+  TElXMLDOMLinks::SetFlag(attr, TElXMLDOMAttr::kApostrophe, quote == '\'');
   in.Advance();
   for (;;) {
-    std::u16string_view run = ScanRun([quote](char16_t c) { return c == quote || c == u'&' || c == u'<'; });
-    if (!run.empty()) {
-      CheckCharacters(run);
+    std::string_view bytes = ScanRun([quote](unsigned char c) { return c == quote || c == '&' || c == '<'; });
+    if (!bytes.empty()) {
+      std::u16string_view run = TextOf(bytes);
       auto* text = arena_.New<TElXMLDOMText>();
       text->fNodeValue = HasLiteralWhitespace(run) ? arena_.Store(WhitespaceAsSpaces(run)) : arena_.Store(run);
       TElXMLDOMLinks::AppendFast(attr, text);
@@ -540,7 +607,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
       in.Advance();
       break;
     }
-    if (Current() == u'<') Fail(TElXMLParseError::kAttributeLessThan);
+    if (Current() == '<') Fail(TElXMLParseError::kAttributeLessThan);
     ReadReference(attr);
   }
   if (doctype_ && doctype_->HasTokenizedAttributes() && doctype_->IsTokenizedAttribute(element->TagName(), name->qualified)) {
@@ -567,19 +634,22 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
     seen = !attribute_names_.Insert(name);
   }
   for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a; a = a->fNextSibling)
-    if (static_cast<TElXMLDOMAttr*>(a)->fName == name) Fail(TElXMLParseError::kDuplicateAttribute, qname);
+    if (static_cast<TElXMLDOMAttr*>(a)->fName == name)
+      Fail(TElXMLParseError::kDuplicateAttribute, name->Local().empty() ? name->Prefix() : std::u16string_view(name->qualified));
   TElXMLDOMLinks::AppendAttribute(element, attr);
 }
 
 void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans();
   const std::uint32_t begin = recording ? SourceIndex() : 0;
-  std::u16string_view run = ScanRun([](char16_t c) { return c == u'<' || c == u'&' || c == 0; });
-  CheckCharacters(run);
-  const bool blank = IsXmlBlank(run[0]) && IsXmlBlankText(run);
+  const std::string_view bytes = ScanRun([](unsigned char c) { return (kByteClass[c] & kTextStopByte) != 0; });
+  const bool blank = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return (kByteClass[static_cast<unsigned char>(c)] & kBlankByte) != 0;
+  });
+  const std::u16string_view run = TextOf(bytes);
   // Indentation repeats throughout a document; it is stored once.
   const TElXMLStoredText stored = blank ? arena_.StoreShared(run) : arena_.Store(run);
-  if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == u'<') {
+  if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == '<') {
     // White space between two pieces of markup; a reference before or
     // after it makes it part of a text.
     TElXMLDOMNode* previous = parent->LastChild();
@@ -597,33 +667,33 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in.Advance();  // "&"
   std::u16string name, value;
-  if (!in.AtEnd() && Current() == u'#') {
+  if (!in.AtEnd() && Current() == '#') {
     in.Advance();
-    bool hex = !in.AtEnd() && Current() == u'x';
+    bool hex = !in.AtEnd() && Current() == 'x';
     if (hex) in.Advance();
-    std::u16string_view digits = ScanRun([hex](char16_t c) {
-      return !(IsAsciiDigit(c) || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))));
-    });
+    std::u16string_view digits = TextOf(ScanRun([hex](unsigned char c) {
+      return !(IsAsciiDigit(c) || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))));
+    }));
     if (digits.empty()) Fail(TElXMLParseError::kEmptyCharacterReference);
     name = (hex ? u"#x" : u"#") + std::u16string(digits);
     value = (hex ? u"$" : u"") + std::u16string(digits);
     // Only a character that may stand in a document may be referenced.
     std::uint32_t code = 0;
     for (char16_t d : digits) {
-      std::uint32_t digit = d <= u'9' ? d - u'0' : (d | 0x20) - u'a' + 10;
+      std::uint32_t digit = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
       code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
     }
     bool character = code == 9 || code == 10 || code == 13 || (code >= 0x20 && code <= 0xD7FF) ||
                      (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-    if (!character && !in.AtEnd() && Current() == u';') Fail(TElXMLParseError::kInvalidCharacterReference);
+    if (!character && !in.AtEnd() && Current() == ';') Fail(TElXMLParseError::kInvalidCharacterReference);
   } else {
-    if (in.AtEnd() || !chars_.IsNameStart(Current())) Fail(TElXMLParseError::kEntityNameStart);
+    if (in.AtEnd() || !IsNameStartHere()) Fail(TElXMLParseError::kEntityNameStart);
     name = value = std::u16string(ReadName());
   }
-  if (in.AtEnd() || Current() != u';') Fail(TElXMLParseError::kReferenceSemicolon);
-  if (name[0] != u'#' && !PredefinedEntityCharacter(name)) RefuseUnexpandable(name);
+  if (in.AtEnd() || Current() != ';') Fail(TElXMLParseError::kReferenceSemicolon);
+  if (name[0] != '#' && !PredefinedEntityCharacter(name)) RefuseUnexpandable(name);
   in.Advance();
-  if (name[0] != u'#' && ChargeExpansion(name) && parent->NodeType() == ntElement) {
+  if (name[0] != '#' && ChargeExpansion(name) && parent->NodeType() == ntElement) {
     BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
     return;
   }
@@ -684,9 +754,9 @@ void TElXMLParser::EndEntity() {
 }
 
 void TElXMLParser::CheckQualifiedName(std::u16string_view name, const char* owner) {
-  std::size_t colon = name.find(u':');
+  std::size_t colon = name.find(':');
   if (colon == std::u16string_view::npos) return;
-  if (colon == 0 || colon + 1 == name.size() || name.find(u':', colon + 1) != std::u16string_view::npos)
+  if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::u16string_view::npos)
     Fail(owner[9] == 'E' ? TElXMLParseError::kNotQualifiedElement : TElXMLParseError::kNotQualifiedAttribute, name);
 }
 
@@ -694,10 +764,10 @@ void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans();
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(4);
-  if (!ReadUntil(u"-->", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
-  CheckCharacters(scratch_);
+  if (!ReadUntil("-->", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  const std::u16string_view text = TextOf(scratch_);
   auto* comment = arena_.New<TElXMLDOMComment>();
-  comment->fNodeValue = arena_.Store(scratch_);
+  comment->fNodeValue = arena_.Store(text);
   TElXMLDOMLinks::AppendFast(parent, comment);
   if (recording) RecordLeaf(comment, begin);
 }
@@ -706,10 +776,10 @@ void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans();
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(9);
-  if (!ReadUntil(u"]]>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
-  CheckCharacters(scratch_);
+  if (!ReadUntil("]]>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  const std::u16string_view text = TextOf(scratch_);
   auto* cdata = arena_.New<TElXMLDOMCDATASection>();
-  cdata->fNodeValue = arena_.Store(scratch_);
+  cdata->fNodeValue = arena_.Store(text);
   TElXMLDOMLinks::AppendFast(parent, cdata);
   if (recording) RecordLeaf(cdata, begin);
 }
@@ -718,20 +788,21 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans();
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(2);
-  if (!ReadUntil(u"?>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  if (!ReadUntil("?>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
+  std::u16string text;
+  const char32_t bad = AppendWindowTextAsUtf16(text, scratch_);
   std::size_t target_end = 0;
-  if (scratch_.empty() || !chars_.IsNameStart(scratch_[0])) Fail(TElXMLParseError::kInstructionTarget);
-  while (target_end < scratch_.size() && chars_.IsNameChar(scratch_[target_end])) ++target_end;
+  if (text.empty() || !chars_.IsNameStart(text[0])) Fail(TElXMLParseError::kInstructionTarget);
+  while (target_end < text.size() && chars_.IsNameChar(text[target_end])) ++target_end;
   // A target spelled xml in any letter case is reserved: a declaration
   // anywhere but at the very start is misplaced.
-  if (target_end == 3 && (scratch_[0] | 0x20) == u'x' && (scratch_[1] | 0x20) == u'm' &&
-      (scratch_[2] | 0x20) == u'l')
+  if (target_end == 3 && (text[0] | 0x20) == 'x' && (text[1] | 0x20) == 'm' && (text[2] | 0x20) == 'l')
     Fail(TElXMLParseError::kMisplacedDeclaration);
   // White space separates the target from the data.
-  if (target_end < scratch_.size() && !IsXmlBlank(scratch_[target_end])) Fail(TElXMLParseError::kInstructionBlank);
-  CheckCharacters(scratch_);
-  auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", scratch_.substr(0, target_end)));
-  pi->fNodeValue = arena_.Store(scratch_);
+  if (target_end < text.size() && !IsXmlBlank(text[target_end])) Fail(TElXMLParseError::kInstructionBlank);
+  if (bad != 0xFFFFFFFF) Fail(bad == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
+  auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", std::u16string_view(text).substr(0, target_end)));
+  pi->fNodeValue = arena_.Store(text);
   TElXMLDOMLinks::AppendFast(parent, pi);
   if (recording) RecordLeaf(pi, begin);
 }

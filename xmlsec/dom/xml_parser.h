@@ -68,19 +68,23 @@ class TElXMLParser {
   // A node without children: its span ends where reading stands.
   void RecordLeaf(TElXMLDOMNode* node, std::uint32_t begin);
   bool RecordingSpans() const { return spans_ != nullptr && suspended_.empty(); }
-  bool IsXmlCharacter(char16_t c) const {
-    return c >= 0x20 ? (c < 0xFFFE) : (c == u'\t' || c == u'\n' || c == u'\r');
-  }
-  void CheckCharacters(std::u16string_view text);
+  // The tree's UTF-16 form of a run of the window (in text_units_); fails on a
+  // character that may not stand in a document.
+  std::u16string_view TextOf(std::string_view run);
+  // Room for `units` units at the start of `buffer`.
+  static char16_t* UnitRoom(std::vector<char16_t>& buffer, std::size_t units);
 
-  // Scanning. The views point into the window or the token buffer and are
-  // valid until the next read.
+  // Scanning of the window's UTF-8. The views point into the window or the
+  // token buffer and are valid until the next read.
   template <class Stop>
-  std::u16string_view ScanRun(Stop stop);
+  std::string_view ScanRun(Stop stop);
+  // A name, in the tree's UTF-16 (valid until the next name).
   std::u16string_view ReadName();
+  bool IsNameStartHere();
   bool SkipBlanks();  // true when a blank was skipped
-  char16_t Current() const { return in_->Data()[in_->Cur()]; }
-  bool ReadUntil(std::u16string_view terminator, std::u16string& out);
+  unsigned char Current() const { return static_cast<unsigned char>(in_->Data()[in_->Cur()]); }
+  unsigned char Next() const { return static_cast<unsigned char>(in_->Data()[in_->Cur() + 1]); }
+  bool ReadUntil(std::string_view terminator, std::string& out);
 
   void ParseDeclaration();
   void ParseDocumentType();
@@ -123,8 +127,10 @@ class TElXMLParser {
   const TElXMLNameChars::Bits& chars_;
   std::unique_ptr<TElXMLInput> in_;
   bool codec_from_signature_ = false;  // chosen by a byte order mark or UTF-16 first bytes
-  std::u16string token_;
-  std::u16string scratch_;
+  std::string token_;  // a run that crossed the end of the window
+  std::string scratch_;
+  std::vector<char16_t> text_units_;  // the last text converted
+  std::vector<char16_t> name_units_;  // the last name read
   std::vector<Frame> stack_;
 
   const std::u16string* empty_uri_;

@@ -125,6 +125,7 @@ class TElXMLUTF8Codec : public TElXMLCodec {
   // A document read from a stream loses U+FEFF and U+FFFE (the default);
   // text the caller holds as UTF-8 is read with every character it has.
   void SetReadsFEFFAndFFFE(bool value) { fReadsFEFFAndFFFE = value; }
+  bool ReadsFEFFAndFFFE() const { return fReadsFEFFAndFFFE; }
 
  protected:
   void Encode(std::u16string_view text, std::string& out) override;
