@@ -192,14 +192,14 @@ bool TElXMLParser::IsNameStartHere() {
   return code > 0xFFFF || chars_.IsNameStart(static_cast<char16_t>(code));
 }
 
-std::u16string_view TElXMLParser::ReadName() {
+std::string_view TElXMLParser::ScanName() {
   TElXMLInput& in = *in_;
-  std::size_t length = 0;
+  std::size_t start = in.Cur();
+  bool spilled = false;
   for (;;) {
     const auto* data = reinterpret_cast<const unsigned char*>(in.Data());
-    const std::size_t start = in.Cur();
     const std::size_t end = in.End();
-    std::size_t i = start;
+    std::size_t i = in.Cur();
     for (;;) {
       while (i < end && (kByteClass[data[i]] & kNameByte)) ++i;
       if (i == end || data[i] < 0x80) break;
@@ -208,12 +208,50 @@ std::u16string_view TElXMLParser::ReadName() {
       if (code <= 0xFFFF && !chars_.IsNameChar(static_cast<char16_t>(code))) break;
       i += size;
     }
-    char16_t* units = UnitRoom(name_units_, length + (i - start));
-    char32_t bad;
-    length += WindowTextToUtf16(std::string_view(in.Data() + start, i - start), units + length, bad);
     in.SetCur(i);
-    if (i < end || !in.Refill()) return {units, length};
+    if (i < end) break;
+    // The name reaches the end of the window: keep it, decode more, go on.
+    if (!spilled) {
+      token_.clear();
+      spilled = true;
+    }
+    token_.append(in.Data() + start, i - start);
+    if (!in.Refill()) return token_;
+    start = in.Cur();
   }
+  if (!spilled) return std::string_view(in.Data() + start, in.Cur() - start);
+  token_.append(in.Data() + start, in.Cur() - start);
+  return token_;
+}
+
+std::u16string_view TElXMLParser::ReadName() {
+  const std::string_view bytes = ScanName();
+  char16_t* units = UnitRoom(name_units_, bytes.size());
+  char32_t bad;
+  return {units, WindowTextToUtf16(bytes, units, bad)};
+}
+
+// A document repeats few names many times: the last ones met are kept by
+// their bytes, so most names are found without converting or hashing them.
+TElXMLParser::RecentName& TElXMLParser::RecentSlot(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n == 0) return recent_names_[0];
+  const auto at = [&bytes](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[i])); };
+  return recent_names_[(n * 31 + at(0) * 7 + at(n / 2) * 3 + at(n - 1)) % recent_names_.size()];
+}
+
+const TElXMLName* TElXMLParser::ReadQualifiedName(TElXMLParseError notQualified) {
+  const std::string_view bytes = ScanName();
+  const std::size_t n = bytes.size();
+  RecentName& recent = RecentSlot(bytes);
+  if (recent.name && recent.bytes == bytes) return recent.name;
+  char16_t* units = UnitRoom(name_units_, n);
+  char32_t bad;
+  const std::u16string_view qname(units, WindowTextToUtf16(bytes, units, bad));
+  CheckQualifiedName(qname, notQualified);
+  recent.bytes.assign(bytes);
+  recent.name = arena_.Name(qname);
+  return recent.name;
 }
 
 bool TElXMLParser::SkipBlanks() {
@@ -471,9 +509,15 @@ void TElXMLParser::ParseElementTree() {
         // way round.
         if (stack_.back().entity) Fail(TElXMLParseError::kEntityEndsElement);
         in.Advance(2);
-        std::u16string_view name = ReadName();
-        const std::u16string& open = parent->fName->qualified;
-        if (name != open) Fail(TElXMLParseError::kEndTagMismatch, name, open);
+        const std::string_view bytes = ScanName();
+        const RecentName& recent = RecentSlot(bytes);
+        if (recent.name != parent->fName || recent.bytes != bytes) {
+          char16_t* units = UnitRoom(name_units_, bytes.size());
+          char32_t bad;
+          const std::u16string_view name(units, WindowTextToUtf16(bytes, units, bad));
+          const std::u16string& open = parent->fName->qualified;
+          if (name != open) Fail(TElXMLParseError::kEndTagMismatch, name, open);
+        }
         SkipBlanks();
         if (in.AtEnd() || Current() != '>') Fail(TElXMLParseError::kEndTagClose);
         in.Advance();
@@ -509,10 +553,9 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   in.Advance();  // "<"
   if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
   if (!IsNameStartHere()) Fail(TElXMLParseError::kNameStart);
-  std::u16string_view qname = ReadName();
-  CheckQualifiedName(qname, "TElXMLDOMElement");
-  if (doctype_) ChargeDefaults(qname);
-  auto* element = arena_.New<TElXMLDOMElement>(arena_.Name(qname), empty_uri_);
+  const TElXMLName* name = ReadQualifiedName(TElXMLParseError::kNotQualifiedElement);
+  if (doctype_) ChargeDefaults(name->qualified);
+  auto* element = arena_.New<TElXMLDOMElement>(name, empty_uri_);
   TElXMLDOMLinks::AppendFast(parent, element);
   if (recording) OpenSpan(element, begin);
   // clear() sweeps every bucket: after one long attribute list that would
@@ -582,9 +625,8 @@ void TElXMLParser::EndElement() {
 
 void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   TElXMLInput& in = *in_;
-  std::u16string_view qname = ReadName();
-  CheckQualifiedName(qname, "TElXMLDOMAttr");
-  const TElXMLName* name = qname == u"xmlns" ? arena_.Name(u"xmlns", u"") : arena_.Name(qname);
+  const TElXMLName* name = ReadQualifiedName(TElXMLParseError::kNotQualifiedAttribute);
+  if (name->qualified == u"xmlns") name = arena_.Name(u"xmlns", u"");
   auto* attr = arena_.New<TElXMLDOMAttr>(name, empty_uri_);
   SkipBlanks();
   if (in.AtEnd() || Current() != '=') Fail(TElXMLParseError::kAttributeEquals);
@@ -643,12 +685,23 @@ void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans();
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   const std::string_view bytes = ScanRun([](unsigned char c) { return (kByteClass[c] & kTextStopByte) != 0; });
-  const bool blank = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-    return (kByteClass[static_cast<unsigned char>(c)] & kBlankByte) != 0;
-  });
-  const std::u16string_view run = TextOf(bytes);
-  // Indentation repeats throughout a document; it is stored once.
-  const TElXMLStoredText stored = blank ? arena_.StoreShared(run) : arena_.Store(run);
+  const auto is_blank = [](char c) { return (kByteClass[static_cast<unsigned char>(c)] & kBlankByte) != 0; };
+  const bool blank = is_blank(bytes[0]) && std::all_of(bytes.begin(), bytes.end(), is_blank);
+  // Indentation repeats throughout a document; it is stored once, and the
+  // last runs met are known by their bytes.
+  TElXMLStoredText stored;
+  if (blank) {
+    RecentBlank& recent = recent_blanks_[(bytes.size() * 7 + static_cast<unsigned char>(bytes[0]) +
+                                          static_cast<unsigned char>(bytes.back()) * 3) %
+                                         recent_blanks_.size()];
+    if (recent.bytes != bytes) {
+      recent.bytes.assign(bytes);
+      recent.text = arena_.StoreShared(TextOf(bytes));
+    }
+    stored = recent.text;
+  } else {
+    stored = arena_.Store(TextOf(bytes));
+  }
   if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == '<') {
     // White space between two pieces of markup; a reference before or
     // after it makes it part of a text.
@@ -753,11 +806,11 @@ void TElXMLParser::EndEntity() {
   suspended_.pop_back();
 }
 
-void TElXMLParser::CheckQualifiedName(std::u16string_view name, const char* owner) {
+void TElXMLParser::CheckQualifiedName(std::u16string_view name, TElXMLParseError notQualified) {
   std::size_t colon = name.find(':');
   if (colon == std::u16string_view::npos) return;
   if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::u16string_view::npos)
-    Fail(owner[9] == 'E' ? TElXMLParseError::kNotQualifiedElement : TElXMLParseError::kNotQualifiedAttribute, name);
+    Fail(notQualified, name);
 }
 
 void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {

@@ -2,6 +2,7 @@
 // an explicit stack, so the depth of the input never reaches the call stack.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ class TElXMLParser {
     bool entity = false;
   };
 
+  // A name met lately, by its bytes.
+  struct RecentName {
+    std::string bytes;
+    const TElXMLName* name = nullptr;
+  };
+
   [[noreturn]] void Fail(TElXMLParseError error, std::u16string_view first = {}, std::u16string_view second = {});
   // The index in the text of the character at the reading position (text
   // parsing), or the text's length at its end.
@@ -78,8 +85,15 @@ class TElXMLParser {
   // token buffer and are valid until the next read.
   template <class Stop>
   std::string_view ScanRun(Stop stop);
+  // The bytes of a name.
+  std::string_view ScanName();
   // A name, in the tree's UTF-16 (valid until the next name).
   std::u16string_view ReadName();
+  // A qualified name (refused with `notQualified` unless it splits into
+  // prefix and local name), interned.
+  const TElXMLName* ReadQualifiedName(TElXMLParseError notQualified);
+  // Where a name of these bytes is remembered.
+  RecentName& RecentSlot(std::string_view bytes);
   bool IsNameStartHere();
   bool SkipBlanks();  // true when a blank was skipped
   unsigned char Current() const { return static_cast<unsigned char>(in_->Data()[in_->Cur()]); }
@@ -106,7 +120,7 @@ class TElXMLParser {
   void BeginEntity(TElXMLDOMElement* parent, std::u16string_view name);
   void EndEntity();
   // Refuses a name that does not split into prefix and local name.
-  void CheckQualifiedName(std::u16string_view name, const char* owner);
+  void CheckQualifiedName(std::u16string_view name, TElXMLParseError notQualified);
   void ReadComment(TElXMLDOMNode* parent);
   void ReadCDATA(TElXMLDOMNode* parent);
   void ReadInstruction(TElXMLDOMNode* parent);
@@ -131,6 +145,12 @@ class TElXMLParser {
   std::string scratch_;
   std::vector<char16_t> text_units_;  // the last text converted
   std::vector<char16_t> name_units_;  // the last name read
+  std::array<RecentName, 256> recent_names_;
+  struct RecentBlank {
+    std::string bytes;
+    TElXMLStoredText text;
+  };
+  std::array<RecentBlank, 64> recent_blanks_;  // white-space runs met lately
   std::vector<Frame> stack_;
 
   const std::u16string* empty_uri_;
