@@ -158,16 +158,15 @@ const std::uint8_t* const kByteClass = ByteClasses();
 
 }  // namespace
 
-template <class Stop>
-std::string_view TElXMLParser::ScanRun(Stop stop) {
+template <class Extent>
+std::string_view TElXMLParser::ScanExtent(Extent extent) {
   TElXMLInput& in = *in_;
   std::size_t start = in.Cur();
   bool spilled = false;
   for (;;) {
     const auto* data = reinterpret_cast<const unsigned char*>(in.Data());
-    std::size_t i = in.Cur();
     const std::size_t end = in.End();
-    while (i < end && !stop(data[i])) ++i;
+    const std::size_t i = extent(data, in.Cur(), end);
     in.SetCur(i);
     if (i < end) break;
     // The run reaches the end of the window: keep it, decode more, go on.
@@ -184,6 +183,14 @@ std::string_view TElXMLParser::ScanRun(Stop stop) {
   return token_;
 }
 
+template <class Stop>
+std::string_view TElXMLParser::ScanRun(Stop stop) {
+  return ScanExtent([&stop](const unsigned char* data, std::size_t i, std::size_t end) {
+    while (i < end && !stop(data[i])) ++i;
+    return i;
+  });
+}
+
 bool TElXMLParser::IsNameStartHere() {
   const unsigned char c = Current();
   if (c < 0x80) return kByteClass[c] & kNameStartByte;
@@ -193,35 +200,16 @@ bool TElXMLParser::IsNameStartHere() {
 }
 
 std::string_view TElXMLParser::ScanName() {
-  TElXMLInput& in = *in_;
-  std::size_t start = in.Cur();
-  bool spilled = false;
-  for (;;) {
-    const auto* data = reinterpret_cast<const unsigned char*>(in.Data());
-    const std::size_t end = in.End();
-    std::size_t i = in.Cur();
+  return ScanExtent([this](const unsigned char* data, std::size_t i, std::size_t end) {
     for (;;) {
       while (i < end && (kByteClass[data[i]] & kNameByte)) ++i;
-      if (i == end || data[i] < 0x80) break;
+      if (i == end || data[i] < 0x80) return i;
       const std::size_t size = Utf8SequenceLength(data[i]);
       const char32_t code = DecodeUtf8Char(data + i, size);
-      if (code <= 0xFFFF && !chars_.IsNameChar(static_cast<char16_t>(code))) break;
+      if (code <= 0xFFFF && !chars_.IsNameChar(static_cast<char16_t>(code))) return i;
       i += size;
     }
-    in.SetCur(i);
-    if (i < end) break;
-    // The name reaches the end of the window: keep it, decode more, go on.
-    if (!spilled) {
-      token_.clear();
-      spilled = true;
-    }
-    token_.append(in.Data() + start, i - start);
-    if (!in.Refill()) return token_;
-    start = in.Cur();
-  }
-  if (!spilled) return std::string_view(in.Data() + start, in.Cur() - start);
-  token_.append(in.Data() + start, in.Cur() - start);
-  return token_;
+  });
 }
 
 std::u16string_view TElXMLParser::ReadName() {

@@ -83,6 +83,12 @@ class TElXMLParser {
 
   // Scanning of the window's UTF-8. The views point into the window or the
   // token buffer and are valid until the next read.
+  // A run whose end in a stretch of the window `extent` finds:
+  // extent(data, from, end) is the index where the run stops, `end` when it
+  // goes on past the window (which is then refilled).
+  template <class Extent>
+  std::string_view ScanExtent(Extent extent);
+  // A run of bytes up to the first for which `stop` holds.
   template <class Stop>
   std::string_view ScanRun(Stop stop);
   // The bytes of a name.
