@@ -2,25 +2,13 @@
 #include <algorithm>
 
 #include "platform/unicode.h"
+#include "xmlsec/codec/lenient_utf8.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
-namespace {
 
-constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-
-int SequenceLength(unsigned char lead) {
-  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
-}
-
-}  // namespace
-
-// Lenient on purpose: a byte below 0xC0 stands for the character of that
-// value, and continuation bytes give their low six bits whatever their high
-// bits; only a sequence cut by the end of the input is an error. An ASCII
-// byte is never taken as a continuation byte: a lead byte followed by one
-// (Latin-1 text read as UTF-8) stands for the character of its value, so the
-// markup and text after it stay as they are.
+// Lenient on purpose (see lenient_utf8.h): only a sequence cut by the end of
+// the input is an error.
 TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* bytes, std::size_t count, bool atEnd,
                                                        std::uint32_t basePosition, char16_t* out,
                                                        std::uint32_t* ends, std::size_t capacity) {
@@ -40,21 +28,18 @@ TElXMLCodec::DecodeResult TElXMLUTF8Codec::DecodeBlock(const unsigned char* byte
       o += k;
       continue;
     }
-    int len = SequenceLength(b);
-    int seen = 1;
-    while (seen < len && i + seen < count && bytes[i + seen] >= 0x80) ++seen;
-    if (seen < len && i + seen < count) {
+    const LenientUtf8Sequence sequence = ReadLenientUtf8Sequence(bytes, i, count);
+    if (sequence.kind == LenientUtf8Sequence::kLeadAlone) {
       out[o] = b;
       ends[o++] = basePosition + static_cast<std::uint32_t>(++i);
       continue;
     }
-    if (i + len > count) {
+    if (sequence.kind == LenientUtf8Sequence::kCut) {
       if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(basePosition + static_cast<std::uint32_t>(i)));
       break;
     }
-    char32_t cp = b & kLeadMask[len];
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-    i += len;
+    char32_t cp = sequence.code;
+    i += sequence.length;
     std::uint32_t end = basePosition + static_cast<std::uint32_t>(i);
     if ((cp == 0xFEFF || cp == 0xFFFE) && !fReadsFEFFAndFFFE) continue;
     if (cp > 0x10FFFF) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xmlsec/codec/lenient_utf8.h"
 #include "xmlsec/dom/xml_utf8_scan.h"
 #include "xmlsec/xml_errors.h"
 
@@ -13,13 +14,6 @@ constexpr std::size_t kRawBlock = 64 * 1024;
 // No input byte becomes more than three bytes of UTF-8 (a single-byte
 // charset's character above U+07FF, or a UTF-16 unit).
 constexpr std::size_t kMaxGrowth = 3;
-
-// The length of a lenient UTF-8 sequence from its lead byte (0xC0 and up).
-int LenientSequenceLength(unsigned char lead) {
-  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
-}
-
-constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 
 }  // namespace
 
@@ -147,20 +141,17 @@ std::size_t TElXMLInput::CopyUtf8(const unsigned char* bytes, std::size_t count,
       PutNormalized(lead, position + static_cast<std::int64_t>(++i));
       continue;
     }
-    const int length = LenientSequenceLength(lead);
-    int seen = 1;
-    while (seen < length && i + seen < count && bytes[i + seen] >= 0x80) ++seen;
-    if (seen < length && i + seen < count) {
+    const LenientUtf8Sequence sequence = ReadLenientUtf8Sequence(bytes, i, count);
+    if (sequence.kind == LenientUtf8Sequence::kLeadAlone) {
       PutNormalized(lead, position + static_cast<std::int64_t>(++i));
       continue;
     }
-    if (i + length > count) {
+    if (sequence.kind == LenientUtf8Sequence::kCut) {
       if (atEnd) throw EElXMLEncodingError("Invalid character at position: " + std::to_string(position + static_cast<std::int64_t>(i)));
       break;
     }
-    char32_t code = lead & kLeadMask[length];
-    for (int k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
-    i += length;
+    const char32_t code = sequence.code;
+    i += sequence.length;
     if ((code == 0xFEFF || code == 0xFFFE) && !keeps_feff_) continue;
     PutNormalized(code > 0x10FFFF ? U'?' : code, position + static_cast<std::int64_t>(i));
   }
