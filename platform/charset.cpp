@@ -52,6 +52,28 @@ std::string CanonicalName(std::string_view name) {
   return n;
 }
 
+// Windows-1252, the default code page of every answer, is built in: asking
+// iconv for it loads two conversion modules in every request. Its bytes
+// 0x80 to 0x9F; 0 where the code page leaves a byte undefined.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+void BuildLatin1Table(std::array<char16_t, 256>& table) {
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+}
+
+void BuildWindows1252Table(std::array<char16_t, 256>& table, std::array<bool, 256>& defined) {
+  BuildLatin1Table(table);
+  for (int b = 0x80; b < 0xA0; ++b) {
+    defined[b] = kWindows1252High[b - 0x80] != 0;
+    if (defined[b]) table[b] = kWindows1252High[b - 0x80];
+  }
+}
+
 // Builds the byte table with the system's iconv; false for unknown or
 // multi-byte charsets.
 bool BuildTable(const std::string& name, std::array<char16_t, 256>& table, std::array<bool, 256>& defined) {
@@ -103,6 +125,9 @@ SingleByteCharset::SingleByteCharset(std::string name, const std::array<char16_t
 const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
   static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<SingleByteCharset>> known;
+  // UTF-8, the encoding most documents declare, is no single-byte charset;
+  // asking iconv to find that out costs a request a module load.
+  if (IsUtf8CharsetName(name)) return nullptr;
   std::string canonical = CanonicalName(name);
   if (canonical.empty()) return nullptr;
   std::lock_guard<std::mutex> lock(mutex);
@@ -113,7 +138,10 @@ const SingleByteCharset* SingleByteCharset::Find(std::string_view name) {
   std::array<bool, 256> defined;
   defined.fill(true);
   if (canonical == "iso-8859-1") {
-    for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+    BuildLatin1Table(table);
+    charset.reset(new SingleByteCharset(canonical, table, defined));
+  } else if (canonical == "windows-1252") {
+    BuildWindows1252Table(table, defined);
     charset.reset(new SingleByteCharset(canonical, table, defined));
   } else if (BuildTable(canonical, table, defined)) {
     charset.reset(new SingleByteCharset(canonical, table, defined));

@@ -1,6 +1,7 @@
 #include "platform/charset.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "platform/base64.h"
 #include "platform/unicode.h"
@@ -18,7 +19,8 @@ TEST(Charset, KnownNamesAndAliases) {
     EXPECT_EQ(cs->Name(), c.canonical);
   }
   EXPECT_EQ(SingleByteCharset::Find("no-such-charset"), nullptr);
-  EXPECT_EQ(SingleByteCharset::Find("shift_jis"), nullptr);  // not single-byte
+  for (const char* multi_byte : {"shift_jis", "UTF-8", "utf8", "UTF-16"})
+    EXPECT_EQ(SingleByteCharset::Find(multi_byte), nullptr) << multi_byte;
 }
 
 TEST(Charset, Windows1252RoundTripAndSubstitute) {
@@ -26,6 +28,30 @@ TEST(Charset, Windows1252RoundTripAndSubstitute) {
   EXPECT_EQ(cs.Decode("\x80\xE9"), u"\u20AC\u00E9");
   EXPECT_EQ(cs.Encode(u"\u20AC\u00E9"), "\x80\xE9");
   EXPECT_EQ(cs.Encode(u"a\u0416\U0001F600b"), "a??b");  // a pair is one character
+}
+
+// The built-in windows-1252 gives every byte what the system's converter
+// gives it, and leaves undefined the five bytes it leaves undefined.
+TEST(Charset, Windows1252AgreesWithTheSystemConverter) {
+  const SingleByteCharset& cs = *SingleByteCharset::Find("windows-1252");
+  iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int undefined = 0;
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b), out[4];
+    char *inp = &in, *outp = out;
+    std::size_t inleft = 1, outleft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    bool defined = iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<std::size_t>(-1);
+    char16_t expected = defined ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                        (static_cast<unsigned char>(out[1]) << 8))
+                                : static_cast<char16_t>(b);
+    EXPECT_EQ(cs.ToUnicode(static_cast<unsigned char>(b)), expected) << b;
+    EXPECT_EQ(cs.Defines(expected), defined) << b;
+    undefined += !defined;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(undefined, 5);
 }
 
 TEST(Unicode, StrictUtf8) {
