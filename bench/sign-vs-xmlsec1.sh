@@ -72,27 +72,38 @@ now_ns() { date +%s%N; }
 # measure IN OUT COMMAND...: runs the command once with standard input from
 # IN and output to OUT; prints "elapsed_ns peak_kb cpu_ms". The CPU time
 # (perf's task-clock, when perf may count) is steadier than the elapsed time
-# on a machine that other work shares.
+# on a machine that other work shares. With perf the elapsed time is its
+# duration_time, from the start of the measured command to its end; the
+# clock around perf would add perf's own start, some 20 ms, to both sides.
 measure() {
-  local in=$1 out=$2 start end cpu=0
+  local in=$1 out=$2 start end cpu=0 elapsed
   shift 2
   start=$(now_ns)
   if ((have_perf)); then
-    perf stat -x, -e task-clock -o "$work/cpu" /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
+    perf stat -x, -e task-clock,duration_time -o "$work/cpu" /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
     cpu=$(awk -F, '/task-clock/ { print $1 }' "$work/cpu")
+    elapsed=$(awk -F, '/duration_time/ { print $1 }' "$work/cpu")
   else
     /usr/bin/time -f %M -o "$work/mem" "$@" <"$in" >"$out"
   fi
   end=$(now_ns)
-  echo "$((end - start)) $(tail -1 "$work/mem") $cpu"
+  echo "${elapsed:-$((end - start))} $(tail -1 "$work/mem") $cpu"
 }
 have_perf=0
-perf stat -x, -e task-clock -o /dev/null true 2>/dev/null && have_perf=1
+perf stat -x, -e task-clock,duration_time -o /dev/null true 2>/dev/null && have_perf=1
 
+# A web server starts the CGI program itself with the request's variables, so
+# the program is timed as xmlsec1 is, with no process between: the caller's
+# environment is cleared (PATH kept, for perf and time) in a subshell rather
+# than by running env, whose start would be counted as quelvo's.
 quelvo_once() {
-  measure "$work/body" "$work/quelvo.out" env -i SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
-    CONTENT_TYPE="multipart/form-data; boundary=quelvoBOUNDARY" CONTENT_LENGTH="$(stat -c %s "$work/body")" \
-    QUELVO_CONFIG_DIR="$work" QUELVO_LOG=off "$build/quelvo"
+  (
+    for name in $(compgen -e); do [ "$name" = PATH ] || unset "$name"; done
+    export SERVER_PROTOCOL=HTTP/1.1 PATH_INFO=/Firmar REQUEST_METHOD=POST \
+      CONTENT_TYPE="multipart/form-data; boundary=quelvoBOUNDARY" CONTENT_LENGTH="$(stat -c %s "$work/body")" \
+      QUELVO_CONFIG_DIR="$work" QUELVO_LOG=off
+    measure "$work/body" "$work/quelvo.out" "$build/quelvo"
+  )
 }
 
 sign_cfe_once() {
