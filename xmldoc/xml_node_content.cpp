@@ -77,7 +77,7 @@ std::u16string_view PrefixOf(std::u16string_view name) {
 // An attribute's name as written: the engine names the default namespace
 // declaration "xmlns:".
 std::u16string AttributeName(const TElXMLDOMAttr& attr) {
-  return attr.IsNamespaceDeclaration() && attr.Name().Local().empty() ? u"xmlns" : attr.NodeName();
+  return attr.IsNamespaceDeclaration() && attr.Name().Local().empty() ? u"xmlns" : std::u16string(attr.NodeName());
 }
 
 // An attribute's value as the parser delivers it: references give their
@@ -110,13 +110,13 @@ std::u16string NamespaceInScope(const TElXMLDOMElement* element, std::u16string_
 std::u16string GeneratedMarkup(const TElXMLDOMNode* node) {
   switch (node->NodeType()) {
     case ntText: return EscapeMarkup(node->As<TElXMLDOMCharacterData>()->DataView(), false);
-    case ntEntityReference: return u"&" + node->NodeName() + u";";
+    case ntEntityReference: return u"&" + std::u16string(node->NodeName()) + u";";
     case ntCDATASection: return u"<![CDATA[" + node->NodeValue() + u"]]>";
     case ntComment: return u"<!--" + node->NodeValue() + u"-->";
     case ntProcessingInstruction: return u"<?" + node->NodeValue() + u"?>";
     case ntElement: {
       auto* element = node->As<TElXMLDOMElement>();
-      std::u16string tag = u"<" + element->TagName();
+      std::u16string tag = u"<" + std::u16string(element->TagName());
       for (TElXMLDOMAttr* a = element->FirstAttribute(); a; a = static_cast<TElXMLDOMAttr*>(a->NextSibling()))
         tag += u" " + AttributeName(*a) + u"=\"" + EscapeMarkup(AttributeValue(*a), true) + u"\"";
       return tag;  // the caller closes it
@@ -323,8 +323,8 @@ TXMLNodeType TXMLNode::NodeType() const {
 std::u16string TXMLNode::NodeName() const {
   switch (node_->NodeType()) {
     case ntElement:
-    case ntDocumentType: return node_->NodeName();
-    case ntProcessingInstruction: return static_cast<TElXMLDOMProcessingInstruction*>(node_)->Target();
+    case ntDocumentType: return std::u16string(node_->NodeName());
+    case ntProcessingInstruction: return std::u16string(static_cast<TElXMLDOMProcessingInstruction*>(node_)->Target());
     case ntCDATASection: return u"#cdata-section";
     case ntComment: return u"#comment";
     default: return u"#text";

@@ -68,7 +68,7 @@ TCFEUnitResult SignCFEUnit(const TEnvelopeFrame& frame, std::size_t i, const TSi
 
     if (TElXMLDOMElement* added = StampSigningTime(piece.Document(), type, stamp)) {
       std::size_t at = frame.EnvelopeOffset(piece, i, typeContent);
-      const std::u16string& tag = added->TagName();
+      const std::u16string tag(added->TagName());
       result.edits.push_back({at, at, nullptr, Utf16ToUtf8(u"<" + tag + u">" + stamp + u"</" + tag + u">"), nullptr});
     }
     try {

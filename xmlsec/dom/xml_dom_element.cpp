@@ -29,7 +29,7 @@ TElXMLDOMAttr* TElXMLDOMElement::LastAttribute() const {
 
 TElXMLDOMAttr* TElXMLDOMElement::GetAttributeNode(const std::u16string& name) const {
   for (TElXMLDOMAttr* a = FirstAttribute(); a; a = Next(a))
-    if (a->fName->qualified == name) return a;
+    if (a->fName->Qualified() == name) return a;
   return nullptr;
 }
 
@@ -77,7 +77,7 @@ void TElXMLDOMElement::SetAttributeNS(const std::u16string& namespaceURI, const 
     // Declarations are matched by name alone: one read from input has no
     // namespace URI, and a second declaration of the same prefix on one
     // element would make the output ill-formed.
-    if (a->fName->qualified == qname->qualified && (declaration || *a->fNamespaceURI == namespaceURI))
+    if (a->fName->Qualified() == qname->Qualified() && (declaration || *a->fNamespaceURI == namespaceURI))
       attr = a;
   }
   if (!attr) {

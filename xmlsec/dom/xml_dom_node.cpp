@@ -64,13 +64,13 @@ void CheckInsertion(TElXMLDOMNode* parent, TElXMLDOMNode* child, bool appending)
 
 TElXMLDOMNode* OwnerDocumentNode(const void* inArena) { return TElXMLArena::OwnerOf(inArena); }
 
-const std::u16string& TElXMLDOMNode::NodeName() const {
+std::u16string_view TElXMLDOMNode::NodeName() const {
   switch (fNodeType) {
-    case ntElement: return static_cast<const TElXMLDOMElement*>(this)->fName->qualified;
-    case ntAttribute: return static_cast<const TElXMLDOMAttr*>(this)->fName->qualified;
+    case ntElement: return static_cast<const TElXMLDOMElement*>(this)->fName->Qualified();
+    case ntAttribute: return static_cast<const TElXMLDOMAttr*>(this)->fName->Qualified();
     case ntText: return kTextName;
     case ntCDATASection: return kCDATAName;
-    case ntEntityReference: return static_cast<const TElXMLDOMEntityReference*>(this)->fName->qualified;
+    case ntEntityReference: return static_cast<const TElXMLDOMEntityReference*>(this)->fName->Qualified();
     case ntEntity: return static_cast<const TElXMLDOMEntity*>(this)->Name();
     case ntProcessingInstruction: return static_cast<const TElXMLDOMProcessingInstruction*>(this)->Target();
     case ntComment: return kCommentName;
@@ -254,11 +254,11 @@ TElXMLDOMNode* CopyOne(TElXMLDOMDocument* doc, const TElXMLDOMNode* node) {
     }
     case ntProcessingInstruction: {
       auto* source = static_cast<const TElXMLDOMProcessingInstruction*>(node);
-      return doc->CreateProcessingInstruction(source->Target(), source->Data());
+      return doc->CreateProcessingInstruction(std::u16string(source->Target()), source->Data());
     }
     case ntEntityReference: {
       auto* source = static_cast<const TElXMLDOMEntityReference*>(node);
-      TElXMLDOMEntityReference* copy = doc->CreateEntityReference(source->NodeName());
+      TElXMLDOMEntityReference* copy = doc->CreateEntityReference(std::u16string(source->NodeName()));
       copy->SetNodeValue(std::u16string(source->ValueView()));
       return copy;
     }

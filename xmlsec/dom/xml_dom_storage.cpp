@@ -86,31 +86,14 @@ TElXMLStoredText TElXMLArena::StoreRecent(std::u16string_view text) {
 
 const TElXMLName* TElXMLArena::Name(std::u16string_view qualified) {
   const TElXMLName** recent = qualified.empty() ? nullptr : &recent_names_[RecentSlot(qualified)];
-  if (recent && *recent && (*recent)->qualified == qualified) return *recent;
-  const TElXMLName* found = names_.Find(qualified);
-  if (!found) {
-    bytes_reserved_ += qualified.size() * sizeof(char16_t) + 64;
-    found = names_.Add(TElXMLName::Split(qualified));
-  }
+  if (recent && *recent && (*recent)->Qualified() == qualified) return *recent;
+  const TElXMLName* found = names_.Intern(qualified);
   if (recent) *recent = found;
   return found;
 }
 
 const TElXMLName* TElXMLArena::Name(std::u16string_view prefix, std::u16string_view local) {
-  if (prefix.empty()) {
-    // A local name holding ":" must not be split again under its qualified form.
-    if (local.find(u':') == std::u16string_view::npos) return Name(local);
-  } else if (local.empty()) {
-    return Name(std::u16string(prefix) + u":");
-  }
-  std::u16string qualified = prefix.empty() ? std::u16string(local)
-                                            : std::u16string(prefix) + u":" + std::u16string(local);
-  const TElXMLName* found = Name(qualified);
-  if (found->Prefix() == prefix && found->Local() == local) return found;
-  // Same qualified text, other split: keep it under a private key.
-  std::u16string key = u"\uFFFF" + std::u16string(prefix) + u"\uFFFF" + std::u16string(local);
-  if (const TElXMLName* other = names_.Find(key)) return other;
-  return names_.AddUnderOwnKey(TElXMLName::Join(prefix, local), std::move(key));
+  return names_.Intern(prefix, local);
 }
 
 const std::u16string* TElXMLArena::Uri(std::u16string_view uri) {

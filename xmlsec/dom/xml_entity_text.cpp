@@ -137,7 +137,7 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
 }
 
 bool TElXMLDOMEntityReference::IsCharacterReference() const {
-  return !fName->qualified.empty() && fName->qualified[0] == u'#';
+  return !fName->Qualified().empty() && fName->Qualified()[0] == u'#';
 }
 
 long TElXMLDOMEntityReference::CharacterCode() const {

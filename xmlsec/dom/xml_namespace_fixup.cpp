@@ -101,10 +101,10 @@ void TElXMLNamespaceFixup::FixUp(const TElXMLDOMElement* element) {
 bool TElXMLNamespaceFixup::HasAttributeNamed(const TElXMLDOMElement* element,
                                              std::u16string_view qualified) const {
   for (const TElXMLDOMAttr* a = element->FirstAttribute(); a; a = Next(a))
-    if (NameOf(a).qualified == qualified) return true;
+    if (NameOf(a).Qualified() == qualified) return true;
   if (const std::vector<Added>* added = AddedTo(element))
     for (const Added& declaration : *added)
-      if (declaration.name->qualified == qualified) return true;
+      if (declaration.name->Qualified() == qualified) return true;
   return false;
 }
 
@@ -119,7 +119,7 @@ void TElXMLNamespaceFixup::Declare(const TElXMLDOMElement* element, std::u16stri
   const TElXMLDOMAttr* existing = nullptr;
   for (const TElXMLDOMAttr* a = element->FirstAttribute(); a && !existing; a = Next(a)) {
     order = a->RelativeIndex() + 1;
-    if (NameOf(a).qualified == name->qualified) existing = a;
+    if (NameOf(a).Qualified() == name->Qualified()) existing = a;
   }
   if (existing) {
     revalued_[existing] = value;
@@ -127,7 +127,7 @@ void TElXMLNamespaceFixup::Declare(const TElXMLDOMElement* element, std::u16stri
   } else {
     std::vector<Added>& added = added_[element];
     auto same = std::find_if(added.begin(), added.end(),
-                             [&](const Added& a) { return a.name->qualified == name->qualified; });
+                             [&](const Added& a) { return a.name->Qualified() == name->Qualified(); });
     if (same != added.end()) {
       same->value = value;
       order += static_cast<std::int32_t>(same - added.begin());
@@ -210,7 +210,7 @@ const std::u16string* TElXMLNamespaceFixup::Keep(std::u16string_view text) {
 }
 
 const TElXMLName* TElXMLNamespaceFixup::KeepName(std::u16string_view prefix, std::u16string_view local) {
-  return &names_.emplace_back(TElXMLName::Join(prefix, local));
+  return names_.Intern(prefix, local);
 }
 
 // ---- Applying it ----

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xmlsec/dom/xml_dom_element.h"
+#include "xmlsec/dom/xml_name_pool.h"
 #include "xmlsec/dom/xml_namespace_scope.h"
 
 namespace quelvo {
@@ -78,7 +79,7 @@ class TElXMLNamespaceFixup {
   std::unordered_map<const TElXMLDOMAttr*, const std::u16string*> revalued_;
   std::unordered_map<const TElXMLDOMElement*, std::vector<Added>> added_;
   std::deque<std::u16string> texts_;
-  std::deque<TElXMLName> names_;
+  TElXMLNamePool names_;
 };
 
 // In the tree: the declarations `element` and the elements below it need

@@ -483,7 +483,7 @@ void TElXMLParser::ParseElementTree() {
           names += u"...";
           break;
         }
-        names += frame.element->fName->qualified;
+        names += frame.element->fName->Qualified();
       }
       Fail(TElXMLParseError::kNotClosed, names);
     }
@@ -503,7 +503,7 @@ void TElXMLParser::ParseElementTree() {
           char16_t* units = UnitRoom(name_units_, bytes.size());
           char32_t bad;
           const std::u16string_view name(units, WindowTextToUtf16(bytes, units, bad));
-          const std::u16string& open = parent->fName->qualified;
+          const std::u16string_view open = parent->fName->Qualified();
           if (name != open) Fail(TElXMLParseError::kEndTagMismatch, name, open);
         }
         SkipBlanks();
@@ -542,7 +542,7 @@ void TElXMLParser::StartElement(TElXMLDOMNode* parent) {
   if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
   if (!IsNameStartHere()) Fail(TElXMLParseError::kNameStart);
   const TElXMLName* name = ReadQualifiedName(TElXMLParseError::kNotQualifiedElement);
-  if (doctype_) ChargeDefaults(name->qualified);
+  if (doctype_) ChargeDefaults(name->Qualified());
   auto* element = arena_.New<TElXMLDOMElement>(name, empty_uri_);
   TElXMLDOMLinks::AppendFast(parent, element);
   if (recording) OpenSpan(element, begin);
@@ -614,7 +614,7 @@ void TElXMLParser::EndElement() {
 void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   TElXMLInput& in = *in_;
   const TElXMLName* name = ReadQualifiedName(TElXMLParseError::kNotQualifiedAttribute);
-  if (name->qualified == u"xmlns") name = arena_.Name(u"xmlns", u"");
+  if (name->Qualified() == u"xmlns") name = arena_.Name(u"xmlns", u"");
   auto* attr = arena_.New<TElXMLDOMAttr>(name, empty_uri_);
   SkipBlanks();
   if (in.AtEnd() || Current() != '=') Fail(TElXMLParseError::kAttributeEquals);
@@ -640,7 +640,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
     if (Current() == '<') Fail(TElXMLParseError::kAttributeLessThan);
     ReadReference(attr);
   }
-  if (doctype_ && doctype_->HasTokenizedAttributes() && doctype_->IsTokenizedAttribute(element->TagName(), name->qualified)) {
+  if (doctype_ && doctype_->HasTokenizedAttributes() && doctype_->IsTokenizedAttribute(element->TagName(), name->Qualified())) {
     // The value as one text, its spaces collapsed; references are resolved
     // first, so a space one gives counts too.
     std::u16string collapsed = CollapseSpaces(attr->NodeValue());
@@ -665,7 +665,7 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   }
   for (TElXMLDOMNode* a = element->fFirstAttribute; seen && a; a = a->fNextSibling)
     if (static_cast<TElXMLDOMAttr*>(a)->fName == name)
-      Fail(TElXMLParseError::kDuplicateAttribute, name->Local().empty() ? name->Prefix() : std::u16string_view(name->qualified));
+      Fail(TElXMLParseError::kDuplicateAttribute, name->Local().empty() ? name->Prefix() : std::u16string_view(name->Qualified()));
   TElXMLDOMLinks::AppendAttribute(element, attr);
 }
 

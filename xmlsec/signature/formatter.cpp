@@ -7,7 +7,7 @@ namespace {
 
 std::u16string StepOf(const TElXMLDOMElement* element) {
   if (element->NamespaceURI() == kXmlDsigNamespace) return u"ds:" + std::u16string(element->LocalName());
-  return element->NodeName();
+  return std::u16string(element->NodeName());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ template <class Visit>
 void ForEachAttribute(const TElXMLDOMElement& element, const TElXMLDOMDocumentType* doctype, Visit visit) {
   for (const TElXMLDOMAttr* attr = element.FirstAttribute(); attr;
        attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling()))
-    visit(attr->Name().qualified, [attr] { return attr->NodeValue(); });
+    visit(attr->Name().Qualified(), [attr] { return attr->NodeValue(); });
   const auto* defaults = doctype ? doctype->DefaultAttributesFor(element.TagName()) : nullptr;
   if (!defaults) return;
   for (const TElXMLDefaultAttribute* def : *defaults) {
@@ -53,12 +53,12 @@ std::vector<TElXMLInheritedAttribute> InheritedXmlAttributes(const TElXMLDOMElem
   const TElXMLDOMDocumentType* doctype = document ? document->DocumentType() : nullptr;
   std::vector<std::u16string> bases;  // xml:base of the ancestors, nearest first
   for (const TElXMLDOMNode* up = reference; up && up->NodeType() == ntElement; up = up->ParentNode()) {
-    ForEachAttribute(*static_cast<const TElXMLDOMElement*>(up), doctype, [&](const std::u16string& name, auto value) {
+    ForEachAttribute(*static_cast<const TElXMLDOMElement*>(up), doctype, [&](std::u16string_view name, auto value) {
       if (IsVersion11(method) && name == kXmlBase) {
         bases.push_back(value());
       } else if (Copies(method, name) && std::none_of(inherited.begin(), inherited.end(),
                                                       [&name](const auto& x) { return x.name == name; })) {
-        inherited.push_back({name, value(), false});
+        inherited.push_back({std::u16string(name), value(), false});
       }
     });
   }
@@ -68,7 +68,7 @@ std::vector<TElXMLInheritedAttribute> InheritedXmlAttributes(const TElXMLDOMElem
   std::u16string joined = bases.back();
   for (auto nearer = bases.rbegin() + 1; nearer != bases.rend(); ++nearer) joined = JoinUriReferences(joined, *nearer);
   std::optional<std::u16string> own;
-  ForEachAttribute(top, doctype, [&](const std::u16string& name, auto value) {
+  ForEachAttribute(top, doctype, [&](std::u16string_view name, auto value) {
     if (name == kXmlBase && !own) own = value();
   });
   if (own) joined = JoinUriReferences(joined, *own);

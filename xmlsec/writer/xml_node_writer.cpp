@@ -102,7 +102,7 @@ const std::u16string kXmlPrefix = u"xml";
 std::u16string_view WrittenName(const TElXMLName& name) {
   if (name.Local().empty()) return name.Prefix();
   if (name.Prefix().empty()) return name.Local();
-  return name.qualified;
+  return name.Qualified();
 }
 
 bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
@@ -315,7 +315,7 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
   SortEntries();
   std::u16string& text = out_.Text();
   text.push_back(u'<');
-  text.append(fixup_.NameOf(element).qualified);
+  text.append(fixup_.NameOf(element).Qualified());
   const TElXMLEscapeMode mode{true, true};
   for (std::uint32_t index : order_) {
     const Entry& entry = entries_[index];
@@ -410,7 +410,7 @@ void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
   std::u16string& text = out_.Text();
   if (!plain_ || !empty) {
     text.append(u"</");
-    text.append(fixup_.NameOf(element).qualified);
+    text.append(fixup_.NameOf(element).Qualified());
     text.push_back(u'>');
   }
   fixup_.Leave();
@@ -422,7 +422,7 @@ void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
 void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
   std::u16string& text = out_.Text();
   text.push_back(u'<');
-  text.append(fixup_.NameOf(element).qualified);
+  text.append(fixup_.NameOf(element).Qualified());
   for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
        attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
     char16_t quote = attr->Quote();
@@ -537,9 +537,9 @@ void TElXMLNodeWriter::CollectDefaults(const TElXMLDOMElement* element) {
   std::unordered_set<std::u16string_view> present;
   for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
        attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling()))
-    present.insert(fixup_.NameOf(attr).qualified);
+    present.insert(fixup_.NameOf(attr).Qualified());
   if (const auto* added = fixup_.AddedTo(element))
-    for (const TElXMLNamespaceFixup::Added& declaration : *added) present.insert(declaration.name->qualified);
+    for (const TElXMLNamespaceFixup::Added& declaration : *added) present.insert(declaration.name->Qualified());
   for (const TElXMLDefaultAttribute* binding : *defaults) {
     const TElXMLDefaultAttribute& def = *binding;
     if (present.count(def.attribute)) continue;
@@ -661,7 +661,7 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     }
     return;
   }
-  const std::u16string& name = ref.NodeName();
+  const std::u16string_view name = ref.NodeName();
   if (char16_t ch = PredefinedEntityCharacter(name)) {
     AppendEscaped(text, std::u16string_view(&ch, 1), mode);
     return;

@@ -67,7 +67,7 @@ class TElXMLDOMProcessingInstruction : public TElXMLDOMCharacterData {
  public:
   static bool IsKind(TElXMLNodeType type) { return type == ntProcessingInstruction; }
 
-  const std::u16string& Target() const { return fTarget->qualified; }
+  std::u16string_view Target() const { return fTarget->Qualified(); }
 
  private:
   explicit TElXMLDOMProcessingInstruction(const TElXMLName* target)

@@ -27,7 +27,7 @@ class TElXMLDOMEntity : public TElXMLDOMNode {
  public:
   static bool IsKind(TElXMLNodeType type) { return type == ntEntity; }
 
-  const std::u16string& Name() const { return fName->qualified; }
+  std::u16string_view Name() const { return fName->Qualified(); }
   std::u16string_view PublicID() const { return fExternal ? fExternal->publicId : std::u16string_view(); }
   std::u16string_view SystemID() const { return fExternal ? fExternal->systemId : std::u16string_view(); }
   std::u16string_view NotationName() const { return fExternal ? fExternal->notation : std::u16string_view(); }

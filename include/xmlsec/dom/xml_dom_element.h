@@ -16,7 +16,7 @@ class TElXMLDOMElement : public TElXMLDOMContainerNode {
  public:
   static bool IsKind(TElXMLNodeType type) { return type == ntElement; }
 
-  const std::u16string& TagName() const { return fName->qualified; }
+  std::u16string_view TagName() const { return fName->Qualified(); }
   const TElXMLName& Name() const { return *fName; }
   // Renames by program; the namespace URI is left as it is.
   void SetPrefix(const std::u16string& prefix);

@@ -72,7 +72,7 @@ class TElXMLDOMNode {
 
   TElXMLNodeType NodeType() const { return fNodeType; }
   // "#text", "#comment", ... or the qualified name of elements and attributes.
-  const std::u16string& NodeName() const;
+  std::u16string_view NodeName() const;
   // Empty for elements, documents and the other kinds that hold no text.
   // An attribute's value is the text of its children with character
   // references and the predefined entities resolved.

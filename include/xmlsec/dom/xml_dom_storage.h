@@ -105,7 +105,7 @@ class TElXMLArena {
   // Bytes used by this arena (block space handed out, large texts, pools),
   // for measurements.
   std::size_t BytesReserved() const {
-    return bytes_reserved_ + (cursor_ ? kBlockSize - static_cast<std::size_t>(limit_ - cursor_) : 0);
+    return bytes_reserved_ + names_.BytesReserved() + (cursor_ ? kBlockSize - static_cast<std::size_t>(limit_ - cursor_) : 0);
   }
 
  private:
