@@ -36,9 +36,9 @@ void WriteNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMet
     if (nodes.root == document) writer.WriteDocumentChildren(document);
     else writer.WriteTree(nodes.root);
   } else {
-    out.Text() = CanonicalSubtree(*nodes.root, method,
-                                  IsExclusiveMethod(method) ? std::u16string(prefixList) : std::u16string(),
-                                  nullptr, nodes.excluded);
+    WriteCanonicalSubtree(out, *nodes.root, method,
+                          IsExclusiveMethod(method) ? std::u16string(prefixList) : std::u16string(), nullptr,
+                          nodes.excluded);
   }
   out.Finish();
 }

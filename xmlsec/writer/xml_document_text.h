@@ -50,5 +50,9 @@ void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMetho
 std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
                                 const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
                                 const TElXMLDOMNode* excluded);
+// The same, written into `out` as it comes (with a codec, spilled in blocks).
+void WriteCanonicalSubtree(TElXMLOutput& out, const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                           const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
+                           const TElXMLDOMNode* excluded);
 
 }  // namespace quelvo

@@ -96,6 +96,13 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
                                 const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
                                 const TElXMLDOMNode* excluded) {
   TElXMLOutput out;
+  WriteCanonicalSubtree(out, node, method, inclNSPrefixList, referenceNode, excluded);
+  return std::move(out.Text());
+}
+
+void WriteCanonicalSubtree(TElXMLOutput& out, const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,
+                           const std::u16string& inclNSPrefixList, const TElXMLDOMNode* referenceNode,
+                           const TElXMLDOMNode* excluded) {
   const TElXMLDOMDocument* document = node.OwnerDocument();
   TElXMLNodeWriter writer(out, method, document);
   if (IsExclusiveMethod(method)) writer.SetExclusive(inclNSPrefixList);
@@ -103,7 +110,7 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
   const auto* element = node.As<TElXMLDOMElement>();
   if (!element || IsPlainMethod(method)) {
     writer.WriteTree(&node);
-    return std::move(out.Text());
+    return;
   }
 
   // What the element inherits from the reference node and its ancestors:
@@ -131,7 +138,6 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
   } else {
     writer.WriteTree(element);
   }
-  return std::move(out.Text());
 }
 
 }  // namespace quelvo
