@@ -103,8 +103,10 @@ void SyncDirectory(const std::string& dir) {
 
 }  // namespace
 
+std::string ExactConfigPath(const std::string& dir) { return dir + PathFromText(kConfigName); }
+
 std::optional<std::string> FindConfigFile(const std::string& dir) {
-  std::string exact = dir + PathFromText(kConfigName);
+  std::string exact = ExactConfigPath(dir);
   if (FileExists(exact)) return exact;
   std::optional<std::string> found;
   std::error_code error;
@@ -132,7 +134,7 @@ void RemoveConfigLeftovers(const std::string& dir) {
 void WriteConfigFile(const std::string& dir, std::u16string_view filename, std::u16string_view password) {
   TDirectoryLock lock(dir, TDirectoryLock::Mode::Exclusive);
   if (lock.Held()) RemoveTemporaryFiles(dir);
-  std::string target = FindConfigFile(dir).value_or(dir + PathFromText(kConfigName));
+  std::string target = FindConfigFile(dir).value_or(ExactConfigPath(dir));
   std::u16string text = u"FILENAME=" + std::u16string(filename) + u"\r\nPASSWORD=" + std::u16string(password) + u"\r\n";
   std::string bytes = UnicodeToAnsi(text);
   struct stat existing{};

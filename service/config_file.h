@@ -17,6 +17,8 @@ namespace quelvo {
 // ("Firma.cfg" itself preferred, then the first in name order), so that
 // readers and writer always agree on one file.
 std::optional<std::string> FindConfigFile(const std::string& dir);
+// The path of "Firma.cfg" itself in `dir`, the name FindConfigFile prefers.
+std::string ExactConfigPath(const std::string& dir);
 
 // Lines of the file by the byte-order mark rule, read under a shared lock
 // on its directory (service/directory_lock.h); raises EFOpenError and

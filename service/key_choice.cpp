@@ -29,10 +29,8 @@ std::string NamedKey(const TWebRequest& request, const TRouteSettings& settings)
   return header;
 }
 
-std::string ChooseKey(const TWebRequest& request, const TRouteSettings& settings, const TKeyring& keys,
-                      TXMLDocument* document) {
-  std::string name = NamedKey(request, settings);
-  if (!name.empty() || !document) return name;
+std::string ChooseKey(const std::string& named, const TKeyring& keys, TXMLDocument* document) {
+  if (!named.empty() || !document) return named;
   return keys.KeyForRut(DocumentRucEmisor(*document)).value_or("");
 }
 

@@ -19,9 +19,8 @@ namespace quelvo {
 // pinned setting (the server's configuration is at fault).
 std::string NamedKey(const TWebRequest& request, const TRouteSettings& settings);
 
-// NamedKey, else (when `document` is given) the company key for its
-// RUCEmisor, else "" (the default key).
-std::string ChooseKey(const TWebRequest& request, const TRouteSettings& settings, const TKeyring& keys,
-                      TXMLDocument* document);
+// `named` (what NamedKey gave), else (when `document` is given) the company
+// key for its RUCEmisor, else "" (the default key).
+std::string ChooseKey(const std::string& named, const TKeyring& keys, TXMLDocument* document);
 
 }  // namespace quelvo

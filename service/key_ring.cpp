@@ -18,6 +18,10 @@ std::vector<std::string> TKeyring::CompanyKeys() const { return KeyNames(config_
 
 std::optional<TStringList> TKeyring::KeyFileLines(const std::string& name) const {
   if (name.empty()) {
+    // Firma.cfg itself costs the cache one look at the file; the search
+    // without regard to case only runs when it is not there.
+    if (key_files_)
+      if (std::optional<TStringList> lines = key_files_->ReadIfPresent(ExactConfigPath(config_dir_))) return lines;
     std::optional<std::string> path = FindConfigFile(config_dir_);
     if (!path) return std::nullopt;
     return ReadKeyFile(*path, key_files_);

@@ -32,7 +32,9 @@ TKeyring TWebModule1::Keys(const TRouteSettings& settings) const {
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                           TShownValue shown) {
-  Signer = std::make_unique<TX509Signer>();
+  // The signer signs with the key loaded here and looks nothing up in the
+  // personal store: it is not read.
+  Signer = std::make_unique<TX509Signer>(CertificateStore());
   Signer->Options().MinRsaBits = MinRsaBitsSetting(settings.settings);
   TLoadedKey key = Keys(settings).Load(name, shown);
   if (!key.certificate) {
@@ -65,11 +67,11 @@ void TWebModule1::RequireSigningKey(const TWebRequest& request, const TRouteSett
 void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_options,
                                         bool by_rut) {
   TRouteSettings settings = TRouteSettings::Of(request.RequestSettings());
-  NamedKey(request, settings);  // a bad name is refused before the document is read
+  const std::string named = NamedKey(request, settings);  // a bad name is refused before the document is read
   RequireDocumentBody(request);
   LoadPostedDocument(request, xml, parse_options);
   TKeyring keys = Keys(settings);
-  RequireSigningKey(request, settings, ChooseKey(request, settings, keys, by_rut ? &xml : nullptr));
+  RequireSigningKey(request, settings, ChooseKey(named, keys, by_rut ? &xml : nullptr));
 }
 
 }  // namespace quelvo

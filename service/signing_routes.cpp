@@ -4,7 +4,6 @@
 // else the company key of the document's RUCEmisor, else the default.
 #include <optional>
 
-#include "service/cfe_fields.h"
 #include "service/document_operation.h"
 #include "service/route_runner.h"
 #include "service/web_module.h"
@@ -15,11 +14,11 @@ void TWebModule1::WebModule1CfeAction(TWebActionItem&, TWebRequest& request, TWe
   RunRoute(response, [&] {
     PrepareDocumentAndKey(request, 0, true);
     Signer->AssignX509Certificate(*Cert, true, false);
-    std::u16string signed_text = DocumentOperation([&] { return Signer->SignXmlEFact(xml); });
-    AnswerXml(response, ToolOutput(std::move(signed_text)));
+    TSignedCFE signed_cfe = DocumentOperation([&] { return Signer->SignXmlEFactText(xml); });
+    AnswerXml(response, ToolOutput(std::move(signed_cfe.text)));
     // The code the tax authority prints on the invoice: the first six
     // characters of the CFE's digest.
-    if (std::string digest = Utf16ToUtf8(SignedCfeDigestValue(xml)); !digest.empty()) {
+    if (std::string digest = Utf16ToUtf8(signed_cfe.digestValue); !digest.empty()) {
       response.CustomHeaders.emplace_back("Quelvo-Digest-Value", digest);
       response.CustomHeaders.emplace_back("Quelvo-Security-Code", digest.substr(0, 6));
     }

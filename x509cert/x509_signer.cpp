@@ -1,5 +1,7 @@
 #include "x509cert/x509_signer.h"
 
+#include <utility>
+
 #include "platform/user_message.h"
 #include "x509cert/internal/cfe_document_signer.h"
 #include "x509cert/internal/complement_encryptor.h"
@@ -13,6 +15,7 @@
 namespace quelvo {
 
 TX509Signer::TX509Signer() = default;
+TX509Signer::TX509Signer(CertificateStore store) : cert_(std::move(store)) {}
 TX509Signer::~TX509Signer() = default;
 
 TEnvelopedXmlSigner& TX509Signer::Enveloped() {
@@ -82,6 +85,8 @@ void TX509Signer::FormatSignatureText(TElXMLSigner*, std::u16string& text, TElXM
 // ---- CFE documents.
 
 std::u16string TX509Signer::SignXmlEFact(TXMLDocument& xml) { return CFE().SignXmlEFact(xml); }
+
+TSignedCFE TX509Signer::SignXmlEFactText(TXMLDocument& xml) { return CFE().SignXmlEFactText(xml); }
 
 std::u16string TX509Signer::SignXmlDGI(TXMLDocument& xml) { return CFE().SignXmlDGI(xml); }
 

@@ -20,6 +20,7 @@
 #include "x509cert/funciones.h"
 #include "x509cert/signature_options.h"
 #include "x509cert/signature_setup.h"
+#include "x509cert/signed_cfe.h"
 #include "x509cert/x509_certificate.h"
 #include "xmldoc/xml_document.h"
 #include "xmlsec/signature/signer.h"
@@ -34,6 +35,10 @@ class THandBuiltSigner;
 class TX509Signer {
  public:
   TX509Signer();
+  // The same with `store` as the store of Cert() instead of the personal
+  // store, which is then not read: a caller that signs with the certificate
+  // it assigns and never looks one up in Cert() passes an empty store.
+  explicit TX509Signer(CertificateStore store);
   ~TX509Signer();
   TX509Signer(const TX509Signer&) = delete;
   TX509Signer& operator=(const TX509Signer&) = delete;
@@ -98,6 +103,15 @@ class TX509Signer {
   // declaration. A document already signed at its root comes back as the
   // component's text, unchanged. `xml` holds the signed document afterwards.
   std::u16string SignXmlEFact(TXMLDocument& xml);
+  // The same text for a caller that needs nothing more of `xml` (a service
+  // answering with it), with the DigestValue of the CFE's signature: under
+  // the root's last child element whose local name is CFE (else the root),
+  // its last XML Signature child, and in that the last SignedInfo, Reference
+  // and DigestValue; empty when there is none or it is not base64 text.
+  // `xml` never gets the signed document back (it is left released, or as it
+  // was), so nothing is parsed a second time, and a UTF-8 document goes to
+  // the signer as parsed, without being written and read again.
+  TSignedCFE SignXmlEFactText(TXMLDocument& xml);
   // Flattens the document (no tabs or line breaks), signs its root and
   // returns the canonical signed document as one line without declaration.
   std::u16string SignXmlDGI(TXMLDocument& xml);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/unicode.h"
 #include "tests/platform/test_files.h"
 #include "x509cert/internal/one_line_xml.h"
@@ -118,6 +120,66 @@ TEST_F(CfeSigning, EnvelopeSignedTwiceGetsASecondSignatureInTheSameCfe) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(twice.find(kSignatureStart, second + 1), std::string::npos);
   EXPECT_TRUE(twice.ends_with("</KeyInfo></Signature></CFE></EnvioCFE>"));
+}
+
+// The service's form gives SignXmlEFact's text, whether the component's
+// tree goes to the signer as parsed (UTF-8) or through its bytes (other
+// encodings), and the digest of the CFE's signature.
+TEST_F(CfeSigning, TextFormSignsAsSignXmlEFactAndGivesTheDigest) {
+  struct Case {
+    std::u16string document;
+    const char* digest;  // null: the DigestValue of the signature made
+  };
+  const Case cases[] = {
+      {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--a-->\r\n<?pi x?>\r\n<CFE xmlns=\"http://cfe.dgi.gub.uy\">\r\n"
+       u"  <eTck>\r\n\t<A b='1\t2'>Pe\u00F1a\u20AC\r\nx\ry</A> <![CDATA[c\r\nd]]>\r\n  </eTck>\r\n</CFE>\r\n<!--z-->",
+       nullptr},
+      {u"<!DOCTYPE CFE [<!ENTITY e 'v&#233;'><!ENTITY m '<i>m</i>'>]><CFE><eFact a='&e;'>&e;&m;&#x20AC;</eFact></CFE>",
+       nullptr},
+      {u"<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?>\n<CFE><eTck a='\u20AC'>\u00E9&#8364;\u20AC"
+       u"<!--\u00E9--></eTck></CFE>",
+       nullptr},
+      {u"<?xml version='1.0' encoding='ISO-8859-1'?><CFE><eTck/><!--\u20AC--></CFE>", nullptr},
+      {u"<?xml version='1.0' encoding='UTF-16'?><CFE><eTck>\u20AC</eTck></CFE>", nullptr},
+      {u"<CFE_Adenda><CFE><eTck/></CFE><Adenda>x</Adenda></CFE_Adenda>", nullptr},
+      {u"<EnvioCFE><Caratula/><CFE><eTck/><Signature xmlns='http://www.w3.org/2000/09/xmldsig#'/></CFE></EnvioCFE>",
+       nullptr},
+      // The root is signed, but the digest is looked for in the last CFE.
+      {u"<d:EnvioCFE xmlns:d='urn:d'><d:Caratula/><d:CFE><d:eTck/></d:CFE></d:EnvioCFE>", ""},
+      // A document signed at its root comes back as it is, with its digest.
+      {u"<CFE><eTck/><Signature xmlns='http://www.w3.org/2000/09/xmldsig#'><SignedInfo><Reference>"
+       u"<DigestValue>ab<!--c-->/=</DigestValue></Reference></SignedInfo></Signature></CFE>",
+       "abc/="},
+      {u"<CFE><eTck/><Signature xmlns='http://www.w3.org/2000/09/xmldsig#'><SignedInfo><Reference>"
+       u"<DigestValue>ab c</DigestValue></Reference></SignedInfo></Signature></CFE>",
+       ""},
+  };
+  auto run = [](const std::function<std::u16string()>& sign) {
+    try {
+      return Utf16ToUtf8(sign());
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  for (const Case& c : cases) {
+    for (unsigned options : {0u, unsigned{TXMLDocument::poPreserveWhiteSpace}}) {
+      TXMLDocument expected_xml, xml;
+      for (TXMLDocument* doc : {&expected_xml, &xml}) {
+        doc->SetParseOptions(options);
+        doc->AddLine(c.document);
+      }
+      const std::string expected = run([&] { return signer_.SignXmlEFact(expected_xml); });
+      TSignedCFE signed_cfe;
+      const std::string text = run([&] { return (signed_cfe = signer_.SignXmlEFactText(xml)).text; });
+      EXPECT_EQ(text, expected) << Utf16ToUtf8(c.document) << " options " << options;
+      std::string digest = c.digest ? c.digest : "";
+      if (!c.digest) {
+        std::size_t start = expected.rfind("<DigestValue>") + 13;
+        digest = expected.substr(start, expected.find('<', start) - start);
+      }
+      EXPECT_EQ(Utf16ToUtf8(signed_cfe.digestValue), digest) << Utf16ToUtf8(c.document);
+    }
+  }
 }
 
 TEST_F(CfeSigning, BadInputRaises) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/charset.h"
 #include "platform/unicode.h"
 #include "x509cert/internal/cfe_facts.h"
 #include "x509cert/internal/cfe_stamp.h"
@@ -79,19 +80,12 @@ TElXMLDOMElement* SignCFEElement(const TSignatureSetup& setup, TElXMLDOMElement*
   return generator->Signature().XMLElement();
 }
 
-std::u16string TCFEDocumentSigner::SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
-                                                     TElXMLCanonicalizationMethod output) {
+std::u16string TCFEDocumentSigner::SignNode(TElXMLDOMElement* node, TElXMLCanonicalizationMethod output) {
   SignCFEElement(setup_, node);
-  std::u16string text = SaveAsUtf8Text(document_, output);
-  ReloadComponent(xml, text);
-  return OneLineWithoutDeclaration(text);
+  return SaveAsUtf8Text(document_, output);
 }
 
-std::u16string TCFEDocumentSigner::SignXmlEFact(TXMLDocument& xml) {
-  if (!xml.Active()) xml.SetActive(true);
-  if (FindSignatureNode(xml.DocumentElement())) return xml.Text();
-
-  LoadEngineDocument(xml, document_);
+std::u16string TCFEDocumentSigner::SignLoadedEFact() {
   TElXMLDOMElement* root = document_.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
   // White space and comments before the first element are not the element
@@ -99,8 +93,37 @@ std::u16string TCFEDocumentSigner::SignXmlEFact(TXMLDocument& xml) {
   if (TElXMLDOMElement* target = StampTarget(root))
     StampSigningTime(document_, target, TimestampText(UtcClock()));
   RemoveIndentationLineBreaks(root);
+  return SignNode(FindCFENode(document_), xcmNone);
+}
 
-  return SignNodeAsOneLine(xml, FindCFENode(document_), xcmNone);
+std::u16string TCFEDocumentSigner::SignXmlEFact(TXMLDocument& xml) {
+  if (!xml.Active()) xml.SetActive(true);
+  if (FindSignatureNode(xml.DocumentElement())) return xml.Text();
+  LoadEngineDocument(xml, document_);
+  std::u16string text = SignLoadedEFact();
+  ReloadComponent(xml, text);
+  return OneLineWithoutDeclaration(text);
+}
+
+TSignedCFE TCFEDocumentSigner::SignXmlEFactText(TXMLDocument& xml) {
+  if (!xml.Active()) xml.SetActive(true);
+  TSignedCFE signed_cfe;
+  if (FindSignatureNode(xml.DocumentElement())) {
+    signed_cfe.text = xml.Text();
+    xml.HandOverTree(document_);
+  } else {
+    // The tree the round trip through UTF-8 bytes would give is the one the
+    // component holds; other encodings take the round trip, which turns
+    // what they lack into references.
+    const std::string encoding = Utf16ToUtf8(xml.Encoding());
+    if (encoding.empty() || IsUtf8CharsetName(encoding))
+      xml.HandOverTree(document_);
+    else
+      LoadEngineDocument(xml, document_);
+    signed_cfe.text = OneLineWithoutDeclaration(SignLoadedEFact());
+  }
+  signed_cfe.digestValue = SignedCfeDigestValue(document_);
+  return signed_cfe;
 }
 
 std::u16string TCFEDocumentSigner::SignXmlDGI(TXMLDocument& xml) {
@@ -118,7 +141,9 @@ std::u16string TCFEDocumentSigner::SignXmlDGI(TXMLDocument& xml) {
   xml.HandOverTree(document_);
   TElXMLDOMElement* root = document_.DocumentElement();
   if (!root) throw EElXMLSecurityError("No XML element available.");
-  return SignNodeAsOneLine(xml, root, xcmCanon);
+  std::u16string text = SignNode(root, xcmCanon);
+  ReloadComponent(xml, text);
+  return OneLineWithoutDeclaration(text);
 }
 
 }  // namespace quelvo

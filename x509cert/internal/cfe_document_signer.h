@@ -10,6 +10,7 @@
 
 #include "platform/date_time.h"
 #include "x509cert/signature_setup.h"
+#include "x509cert/signed_cfe.h"
 #include "xmldoc/xml_document.h"
 #include "xmlsec/dom/xml_dom.h"
 
@@ -28,6 +29,10 @@ class TCFEDocumentSigner {
   // declaration. A document already signed at its root comes back as the
   // component's text, unchanged. `xml` holds the signed document afterwards.
   std::u16string SignXmlEFact(TXMLDocument& xml);
+  // TX509Signer::SignXmlEFactText: the same text and the DigestValue of the
+  // signed CFE (SignedCfeDigestValue); the component is left released, or
+  // as it was.
+  TSignedCFE SignXmlEFactText(TXMLDocument& xml);
   // Flattens the document (no tabs or line breaks), signs its root and
   // returns the canonical signed document as one line without declaration.
   std::u16string SignXmlDGI(TXMLDocument& xml);
@@ -38,10 +43,12 @@ class TCFEDocumentSigner {
  private:
   // The last child of the root named exactly "CFE", else the root.
   static TElXMLDOMElement* FindCFENode(const TElXMLDOMDocument& document);
-  // Signs `node` of the document, writes the document in the `output` form
-  // into `xml` and returns it as one line without declaration.
-  std::u16string SignNodeAsOneLine(TXMLDocument& xml, TElXMLDOMElement* node,
-                                   TElXMLCanonicalizationMethod output);
+  // Stamps and signs the CFE of the document loaded into document_ and
+  // returns the signed document in the plain form.
+  std::u16string SignLoadedEFact();
+  // Signs `node` of the document and returns the document in the `output`
+  // form.
+  std::u16string SignNode(TElXMLDOMElement* node, TElXMLCanonicalizationMethod output);
 
   const TSignatureSetup& setup_;
   TElXMLDOMDocument document_;

@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/unicode.h"
 #include "xmlsec/dom/xml_dom_tree.h"
+#include "xmlsec/dom/xml_entity_text.h"
 #include "xmlsec/signature/algorithm_uris.h"
 
 namespace quelvo {
@@ -25,7 +26,48 @@ TElXMLDOMElement* ChildNamed(const TElXMLDOMNode* node, std::u16string_view loca
   return nullptr;
 }
 
+// The last child element of `node` with this local name (and namespace,
+// when one is given).
+TElXMLDOMElement* LastChildNamed(const TElXMLDOMNode* node, std::u16string_view localName,
+                                 std::u16string_view namespaceURI = {}) {
+  TElXMLDOMElement* found = nullptr;
+  for (TElXMLDOMNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+    TElXMLDOMElement* element = child->As<TElXMLDOMElement>();
+    if (element && element->LocalName() == localName &&
+        (namespaceURI.empty() || element->NamespaceURI() == namespaceURI))
+      found = element;
+  }
+  return found;
+}
+
+bool IsBase64Text(std::u16string_view text) {
+  for (char16_t c : text)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+          c == u'/' || c == u'='))
+      return false;
+  return true;
+}
+
 }  // namespace
+
+std::u16string SignedCfeDigestValue(const TElXMLDOMDocument& document) {
+  TElXMLDOMElement* root = document.DocumentElement();
+  if (!root) return {};
+  TElXMLDOMElement* cfe = LastChildNamed(root, u"CFE");
+  TElXMLDOMElement* node = LastChildNamed(cfe ? cfe : root, u"Signature", kXmlDsigNamespace);
+  for (std::u16string_view step : {u"SignedInfo", u"Reference", u"DigestValue"})
+    if (node) node = LastChildNamed(node, step, kXmlDsigNamespace);
+  if (!node) return {};
+  std::u16string text;
+  for (TElXMLDOMNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+    if (const auto* reference = child->As<TElXMLDOMEntityReference>())
+      AppendEntityText(*reference, text);
+    else if (const auto* data = child->As<TElXMLDOMCharacterData>())
+      text += data->DataView();
+  }
+  // It goes into a header line: base64 text only.
+  return IsBase64Text(text) ? text : std::u16string();
+}
 
 bool IsCFEUnitName(std::string_view localName) { return localName == "CFE" || localName == "CFE_Adenda"; }
 

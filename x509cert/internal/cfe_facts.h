@@ -26,6 +26,13 @@ std::string FirstDigestValue(const TElXMLDOMElement* signature);
 TCFEIdentity ReadCFEIdentity(const TElXMLDOMElement* cfe);
 // "CFE 3 (Serie A, Nro 501)", or "CFE 3" when both are absent.
 std::string DescribeCFE(int index, const TCFEIdentity& identity);
+// The DigestValue of the signature of a signed CFE document: under the
+// root's last child element whose local name is CFE (else the root), its last
+// XML Signature child, and in that the last SignedInfo, Reference and
+// DigestValue. The values of the DigestValue's children together (text,
+// entity references, CDATA sections, comments and instructions); empty when
+// there is none or it is not base64 text.
+std::u16string SignedCfeDigestValue(const TElXMLDOMDocument& document);
 // The text content of `element`'s own text children, trimmed.
 std::u16string ElementText(const TElXMLDOMElement* element);
 // The first child element of `node`, or null.
