@@ -237,6 +237,10 @@ TEST(OneLineXml, DeletesMarkupBreaksAndKeepsContentOnesAsAsked) {
        u"<r><![CDATA[ab]]><?p xy?></r>"},
       {u"<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n<r>\r\n</r>", u"<!DOCTYPE r [<!ENTITY e \"v\">]><r>&#13;&#10;</r>",
        u"<!DOCTYPE r [<!ENTITY e \"v\">]><r></r>"},
+      // Runs of breaks, and input that ends inside text or a comment.
+      {u"<r>a\r\n\r\nb<![CDATA[\n\nc]]></r>\nt\n<!--x\ny",
+       u"<r>a&#13;&#10;&#13;&#10;b<![CDATA[]]>&#10;<![CDATA[]]>&#10;<![CDATA[c]]></r>t<!--xy",
+       u"<r>ab<![CDATA[c]]></r>t<!--xy"},
       {u"", u"", u""},
   };
   for (const Case& c : cases) {

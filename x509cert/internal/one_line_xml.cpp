@@ -1,5 +1,7 @@
 #include "x509cert/internal/one_line_xml.h"
 
+#include <algorithm>
+
 namespace quelvo {
 namespace {
 
@@ -38,20 +40,35 @@ class OneLineWriter {
   bool StartsWith(std::u16string_view prefix) const { return in_.substr(pos_).starts_with(prefix); }
   bool Referencing() const { return content_ == ContentLineBreaks::kReference; }
 
+  // Where `text` is found from the current position on, and past it; the
+  // end of the input when it is not.
+  std::size_t Before(std::u16string_view text) const { return std::min(in_.find(text, pos_), in_.size()); }
+  std::size_t Past(std::u16string_view text) const {
+    std::size_t at = in_.find(text, pos_);
+    return at == std::u16string_view::npos ? in_.size() : at + text.size();
+  }
+
+  // Copies what comes before `stop` up to the next tab or line break, which
+  // is then the current character (unless `stop` is reached).
+  void CopyRun(std::size_t stop) {
+    std::size_t end = pos_;
+    while (end < stop && !IsLineBreakOrTab(in_[end])) ++end;
+    out_.append(in_.substr(pos_, end - pos_));
+    pos_ = end;
+  }
+
   void CharacterData() {
-    for (; pos_ < in_.size() && in_[pos_] != u'<'; ++pos_) {
-      char16_t c = in_[pos_];
-      if (!IsLineBreakOrTab(c)) out_ += c;
-      else if (Referencing() && depth_ > 0) out_ += ReferenceFor(c);
+    const std::size_t stop = Before(u"<");
+    for (CopyRun(stop); pos_ < stop; CopyRun(stop)) {
+      if (Referencing() && depth_ > 0) out_ += ReferenceFor(in_[pos_]);
+      ++pos_;
     }
   }
 
   // Copies up to and including `end`, deleting tabs and line breaks.
   void CopyDeleting(std::u16string_view end) {
-    std::size_t stop = in_.find(end, pos_);
-    stop = stop == std::u16string_view::npos ? in_.size() : stop + end.size();
-    for (; pos_ < stop; ++pos_)
-      if (!IsLineBreakOrTab(in_[pos_])) out_ += in_[pos_];
+    const std::size_t stop = Past(end);
+    for (CopyRun(stop); pos_ < stop; CopyRun(stop)) ++pos_;
   }
 
   void Comment() { CopyDeleting(u"-->"); }
@@ -61,17 +78,11 @@ class OneLineWriter {
       CopyDeleting(u"]]>");
       return;
     }
-    std::size_t stop = in_.find(u"]]>", pos_);
-    stop = stop == std::u16string_view::npos ? in_.size() : stop + 3;
-    for (; pos_ < stop; ++pos_) {
-      char16_t c = in_[pos_];
-      if (!IsLineBreakOrTab(c)) {
-        out_ += c;
-      } else {
-        out_ += u"]]>";
-        out_ += ReferenceFor(c);
-        out_ += u"<![CDATA[";
-      }
+    const std::size_t stop = Past(u"]]>");
+    for (CopyRun(stop); pos_ < stop; CopyRun(stop)) {
+      out_ += u"]]>";
+      out_ += ReferenceFor(in_[pos_++]);
+      out_ += u"<![CDATA[";
     }
   }
 
@@ -86,8 +97,7 @@ class OneLineWriter {
       CopyDeleting(u"?>");
       return;
     }
-    std::size_t stop = in_.find(u"?>", pos_);
-    stop = stop == std::u16string_view::npos ? in_.size() : stop + 2;
+    const std::size_t stop = Past(u"?>");
     out_.append(in_.substr(pos_, stop - pos_));
     pos_ = stop;
   }
