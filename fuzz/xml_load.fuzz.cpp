@@ -22,11 +22,11 @@ std::size_t TreeCharacters(const quelvo::TElXMLDOMNode* node) {
   for (const TElXMLDOMNode* n = node; n;) {
     if (n->NodeType() == ntText || n->NodeType() == ntCDATASection || n->NodeType() == ntComment ||
         n->NodeType() == ntProcessingInstruction)
-      count += n->As<TElXMLDOMCharacterData>()->DataView().size();
+      count += n->As<TElXMLDOMCharacterData>()->DataUtf8().size();
     if (auto* e = n->As<TElXMLDOMElement>())
       for (const TElXMLDOMNode* a = e->FirstAttribute(); a; a = a->NextSibling())
         for (const TElXMLDOMNode* v = a->FirstChild(); v; v = v->NextSibling())
-          if (v->NodeType() == ntText) count += v->As<TElXMLDOMCharacterData>()->DataView().size();
+          if (v->NodeType() == ntText) count += v->As<TElXMLDOMCharacterData>()->DataUtf8().size();
     if (n->FirstChild() && n->NodeType() != ntAttribute) {
       n = n->FirstChild();
       continue;

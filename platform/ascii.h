@@ -43,12 +43,16 @@ constexpr int HexDigitValue(Char c) {
   return -1;
 }
 
-// Whether `text` is empty or XML white space only.
-constexpr bool IsXmlBlankText(std::u16string_view text) {
-  for (char16_t c : text)
+// Whether `text` is empty or XML white space only (UTF-8 is read byte by
+// byte: no byte of a character outside ASCII is white space).
+template <class Char>
+constexpr bool IsXmlBlankTextOf(std::basic_string_view<Char> text) {
+  for (Char c : text)
     if (!IsXmlBlank(c)) return false;
   return true;
 }
+constexpr bool IsXmlBlankText(std::u16string_view text) { return IsXmlBlankTextOf(text); }
+constexpr bool IsXmlBlankText(std::string_view utf8) { return IsXmlBlankTextOf(utf8); }
 
 template <class Char>
 std::basic_string<Char> AsciiLowered(std::basic_string_view<Char> text) {

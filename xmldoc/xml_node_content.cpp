@@ -90,7 +90,10 @@ std::u16string AttributeValue(const TElXMLDOMAttr& attr) {
     if (auto* ref = c->As<TElXMLDOMEntityReference>()) {
       AppendEntityText(*ref, value);
     } else if (auto* text = c->As<TElXMLDOMCharacterData>()) {
-      for (char16_t ch : text->DataView()) value.push_back(IsXmlBlank(ch) ? u' ' : ch);
+      const std::size_t from = value.size();
+      text->StoredData().AppendTo(value);
+      for (std::size_t i = from; i < value.size(); ++i)
+        if (IsXmlBlank(value[i])) value[i] = u' ';
     }
   }
   return value;
@@ -109,7 +112,7 @@ std::u16string NamespaceInScope(const TElXMLDOMElement* element, std::u16string_
 // A node made here or by a replacement text, written from the tree.
 std::u16string GeneratedMarkup(const TElXMLDOMNode* node) {
   switch (node->NodeType()) {
-    case ntText: return EscapeMarkup(node->As<TElXMLDOMCharacterData>()->DataView(), false);
+    case ntText: return EscapeMarkup(node->As<TElXMLDOMCharacterData>()->Data(), false);
     case ntEntityReference: return u"&" + std::u16string(node->NodeName()) + u";";
     case ntCDATASection: return u"<![CDATA[" + node->NodeValue() + u"]]>";
     case ntComment: return u"<!--" + node->NodeValue() + u"-->";
@@ -377,7 +380,7 @@ std::u16string TXMLNode::NodeValue() const {
       if (auto* ref = n->As<TElXMLDOMEntityReference>())
         AppendEntityText(*ref, value);
       else
-        value += n->As<TElXMLDOMCharacterData>()->DataView();
+        n->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(value);
     }
     return value;
   }

@@ -63,7 +63,7 @@ std::u16string SignedCfeDigestValue(const TElXMLDOMDocument& document) {
     if (const auto* reference = child->As<TElXMLDOMEntityReference>())
       AppendEntityText(*reference, text);
     else if (const auto* data = child->As<TElXMLDOMCharacterData>())
-      text += data->DataView();
+      data->StoredData().AppendTo(text);
   }
   // It goes into a header line: base64 text only.
   return IsBase64Text(text) ? text : std::u16string();

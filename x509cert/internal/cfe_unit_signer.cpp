@@ -10,7 +10,7 @@ namespace quelvo {
 namespace {
 
 bool IsBlankText(const TElXMLDOMNode* node) {
-  return node && node->NodeType() == ntText && IsXmlBlankText(node->As<TElXMLDOMCharacterData>()->DataView());
+  return node && node->NodeType() == ntText && IsXmlBlankText(node->As<TElXMLDOMCharacterData>()->DataUtf8());
 }
 
 // The signature's text as an edit at `at`: what lies before the digest

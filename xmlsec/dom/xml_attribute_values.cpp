@@ -5,7 +5,25 @@
 namespace quelvo {
 namespace {
 
-bool IsLiteralWhitespace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+template <class Char>
+bool IsLiteralWhitespace(Char c) {
+  return c == Char('\t') || c == Char('\n') || c == Char('\r');
+}
+
+template <class Char>
+bool HasLiteralWhitespaceIn(std::basic_string_view<Char> text) {
+  for (Char c : text)
+    if (IsLiteralWhitespace(c)) return true;
+  return false;
+}
+
+template <class Char>
+std::basic_string<Char> WhitespaceAsSpacesIn(std::basic_string_view<Char> text) {
+  std::basic_string<Char> out(text);
+  for (Char& c : out)
+    if (IsLiteralWhitespace(c)) c = Char(' ');
+  return out;
+}
 
 std::u16string TokenizedKey(std::u16string_view element, std::u16string_view attribute) {
   std::u16string key(element);
@@ -15,18 +33,10 @@ std::u16string TokenizedKey(std::u16string_view element, std::u16string_view att
 
 }  // namespace
 
-bool HasLiteralWhitespace(std::u16string_view text) {
-  for (char16_t c : text)
-    if (IsLiteralWhitespace(c)) return true;
-  return false;
-}
-
-std::u16string WhitespaceAsSpaces(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out)
-    if (IsLiteralWhitespace(c)) c = u' ';
-  return out;
-}
+bool HasLiteralWhitespace(std::u16string_view text) { return HasLiteralWhitespaceIn(text); }
+bool HasLiteralWhitespace(std::string_view utf8) { return HasLiteralWhitespaceIn(utf8); }
+std::u16string WhitespaceAsSpaces(std::u16string_view text) { return WhitespaceAsSpacesIn(text); }
+std::string WhitespaceAsSpaces(std::string_view utf8) { return WhitespaceAsSpacesIn(utf8); }
 
 std::u16string CollapseSpaces(std::u16string_view text) {
   std::u16string out;

@@ -95,7 +95,7 @@ std::u16string TElXMLDOMNode::NodeValue() const {
       std::u16string value;
       for (TElXMLDOMNode* c = FirstChild(); c; c = c->fNextSibling) {
         if (auto* text = c->As<TElXMLDOMCharacterData>())
-          value.append(text->DataView());
+          text->StoredData().AppendTo(value);
         else if (auto* ref = c->As<TElXMLDOMEntityReference>())
           AppendEntityText(*ref, value);
       }
@@ -259,7 +259,7 @@ TElXMLDOMNode* CopyOne(TElXMLDOMDocument* doc, const TElXMLDOMNode* node) {
     case ntEntityReference: {
       auto* source = static_cast<const TElXMLDOMEntityReference*>(node);
       TElXMLDOMEntityReference* copy = doc->CreateEntityReference(std::u16string(source->NodeName()));
-      copy->SetNodeValue(std::u16string(source->ValueView()));
+      copy->SetNodeValue(source->StoredValue().Str());
       return copy;
     }
     case ntDocumentFragment:

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+
+#include "xmlsec/dom/xml_utf8_scan.h"
 
 namespace quelvo {
 namespace {
@@ -14,6 +17,22 @@ constexpr std::size_t kLargeText = 8 * 1024;
 constexpr std::size_t kSharedTextMax = 64;
 
 }  // namespace
+
+std::u16string TElXMLStoredText::Str() const {
+  std::u16string out;
+  AppendTo(out);
+  return out;
+}
+
+void TElXMLStoredText::AppendTo(std::u16string& out) const {
+  AppendWindowTextAsUtf16(out, Utf8());
+}
+
+std::size_t TElXMLStoredText::Utf16Length() const {
+  const std::string_view bytes = Utf8();
+  if (Ascii()) return bytes.size();
+  return WindowTextUtf16Length(bytes);
+}
 
 TElXMLArena::~TElXMLArena() {
   for (auto it = destructors_.rbegin(); it != destructors_.rend(); ++it) it->destroy(it->object);
@@ -58,29 +77,35 @@ void* TElXMLArena::AllocateText(std::size_t bytes) {
   return Allocate(bytes, alignof(std::uint32_t));
 }
 
-TElXMLStoredText TElXMLArena::Store(std::u16string_view text) {
-  if (text.empty()) return TElXMLStoredText();
-  std::size_t bytes = sizeof(std::uint32_t) + text.size() * sizeof(char16_t);
-  auto* rep = static_cast<std::uint32_t*>(AllocateText(bytes));
-  *rep = static_cast<std::uint32_t>(text.size());
-  std::memcpy(rep + 1, text.data(), text.size() * sizeof(char16_t));
+TElXMLStoredText TElXMLArena::Store(std::string_view utf8, bool ascii) {
+  if (utf8.empty()) return TElXMLStoredText();
+  if (utf8.size() > TElXMLStoredText::kLengthMask) throw std::length_error("text too long to store");
+  auto* rep = static_cast<std::uint32_t*>(AllocateText(sizeof(std::uint32_t) + utf8.size()));
+  *rep = static_cast<std::uint32_t>(utf8.size()) | (ascii ? 0 : TElXMLStoredText::kNotAscii);
+  std::memcpy(rep + 1, utf8.data(), utf8.size());
   return TElXMLStoredText(rep);
 }
 
-TElXMLStoredText TElXMLArena::StoreShared(std::u16string_view text) {
-  if (text.empty() || text.size() > kSharedTextMax) return Store(text);
-  TElXMLStoredText& recent = recent_texts_[RecentSlot(text)];
-  if (recent.View() == text) return recent;
-  auto it = shared_texts_.find(text);
-  if (it == shared_texts_.end()) it = shared_texts_.emplace(std::u16string(text), Store(text)).first;
+TElXMLStoredText TElXMLArena::Store(std::u16string_view text) {
+  std::string utf8;
+  const bool ascii = AppendUtf16AsWindowUtf8(utf8, text);
+  return Store(utf8, ascii);
+}
+
+TElXMLStoredText TElXMLArena::StoreShared(std::string_view blank) {
+  if (blank.empty() || blank.size() > kSharedTextMax) return Store(blank, true);
+  TElXMLStoredText& recent = recent_texts_[RecentSlot(blank)];
+  if (recent.Utf8() == blank) return recent;
+  auto it = shared_texts_.find(std::string(blank));
+  if (it == shared_texts_.end()) it = shared_texts_.emplace(std::string(blank), Store(blank, true)).first;
   recent = it->second;
   return recent;
 }
 
-TElXMLStoredText TElXMLArena::StoreRecent(std::u16string_view text) {
-  if (text.empty() || text.size() > kSharedTextMax) return Store(text);
-  TElXMLStoredText& recent = recent_texts_[RecentSlot(text)];
-  if (recent.View() != text) recent = Store(text);
+TElXMLStoredText TElXMLArena::StoreRecent(std::string_view utf8, bool ascii) {
+  if (utf8.empty() || utf8.size() > kSharedTextMax) return Store(utf8, ascii);
+  TElXMLStoredText& recent = recent_texts_[RecentSlot(utf8)];
+  if (recent.Utf8() != utf8) recent = Store(utf8, ascii);
   return recent;
 }
 

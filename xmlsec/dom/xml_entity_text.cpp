@@ -142,19 +142,19 @@ bool TElXMLDOMEntityReference::IsCharacterReference() const {
 
 long TElXMLDOMEntityReference::CharacterCode() const {
   if (!IsCharacterReference()) return -1;
-  std::u16string_view digits = fNodeValue.View();
+  std::string_view digits = fNodeValue.Utf8();
   int base = 10;
-  if (!digits.empty() && digits[0] == u'$') {
+  if (!digits.empty() && digits[0] == '$') {
     base = 16;
     digits.remove_prefix(1);
   }
   if (digits.empty()) return -1;
   long value = 0;
-  for (char16_t c : digits) {
-    int d = c >= u'0' && c <= u'9'   ? c - u'0'
-            : c >= u'a' && c <= u'f' ? c - u'a' + 10
-            : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                     : 99;
+  for (const char c : digits) {
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : 99;
     if (d >= base) return -1;
     value = value * base + d;
     if (value > 0x10FFFF) return -1;
@@ -272,7 +272,7 @@ void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) 
     AppendUtf16(out, static_cast<char32_t>(code));
     return;
   }
-  std::u16string_view name = ref.ValueView();
+  const std::u16string name = ref.StoredValue().Str();
   if (char16_t predefined = PredefinedEntityCharacter(name)) return out.push_back(predefined);
   if (!ref.IsCharacterReference()) {
     if (TElXMLDOMDocumentType* doctype = ref.OwnerDocument()->DocumentType()) {

@@ -1,6 +1,6 @@
 #include "xmlsec/dom/xml_namespace_scope.h"
 
-#include "xmlsec/dom/xml_dom_character_data.h"
+#include "xmlsec/dom/xml_dom_document.h"
 #include "xmlsec/dom/xml_dom_element.h"
 
 namespace quelvo {
@@ -22,15 +22,19 @@ void TElXMLNamespaceScope::BindCopy(std::u16string_view prefix, std::u16string u
 
 std::u16string_view TElXMLNamespaceScope::BindDeclaration(const TElXMLDOMAttr* declaration, std::int32_t order) {
   const std::u16string_view prefix = declaration->Name().Local();
-  // A value read as one text is bound as it is stored; one made of several
-  // pieces (an entity reference among them) is put together once.
-  const TElXMLDOMNode* first = declaration->FirstChild();
-  if (!first || (!first->NextSibling() && first->NodeType() == ntText)) {
-    const std::u16string_view uri = first ? first->As<TElXMLDOMCharacterData>()->DataView() : std::u16string_view();
+  // The document keeps each namespace it read once: the value is bound as
+  // the document keeps it, not copied for every element that declares it.
+  const std::u16string value = declaration->NodeValue();
+  if (value.empty()) {
+    Bind(prefix, std::u16string_view(), order);
+    return {};
+  }
+  if (TElXMLDOMDocument* document = declaration->OwnerDocument()) {
+    const std::u16string_view uri = *document->Arena().Uri(value);
     Bind(prefix, uri, order);
     return uri;
   }
-  BindCopy(prefix, declaration->NodeValue(), order);
+  BindCopy(prefix, value, order);
   return copies_.back();
 }
 

@@ -124,6 +124,13 @@ std::u16string_view TElXMLParser::TextOf(std::string_view run) {
   return {units, length};
 }
 
+TElXMLStoredText TElXMLParser::StoreText(std::string_view run) {
+  bool ascii;
+  const char32_t bad = CheckWindowText(run, ascii);
+  if (bad != kNoBadCharacter) Fail(bad == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
+  return arena_.Store(run, ascii);
+}
+
 char16_t* TElXMLParser::UnitRoom(std::vector<char16_t>& buffer, std::size_t units) {
   // Grown, never cut or cleared: resizing down and up again would fill it.
   if (buffer.size() < units) buffer.resize(std::max(units, 2 * buffer.size()));
@@ -627,9 +634,8 @@ void TElXMLParser::ReadAttribute(TElXMLDOMElement* element) {
   for (;;) {
     std::string_view bytes = ScanRun([quote](unsigned char c) { return c == quote || c == '&' || c == '<'; });
     if (!bytes.empty()) {
-      std::u16string_view run = TextOf(bytes);
       auto* text = arena_.New<TElXMLDOMText>();
-      text->fNodeValue = HasLiteralWhitespace(run) ? arena_.Store(WhitespaceAsSpaces(run)) : arena_.Store(run);
+      text->fNodeValue = HasLiteralWhitespace(bytes) ? StoreText(WhitespaceAsSpaces(bytes)) : StoreText(bytes);
       TElXMLDOMLinks::AppendFast(attr, text);
     }
     if (in.AtEnd()) Fail(TElXMLParseError::kUnexpectedEnd);
@@ -684,11 +690,11 @@ void TElXMLParser::ReadText(TElXMLDOMNode* parent) {
                                          recent_blanks_.size()];
     if (recent.bytes != bytes) {
       recent.bytes.assign(bytes);
-      recent.text = arena_.StoreShared(TextOf(bytes));
+      recent.text = arena_.StoreShared(bytes);
     }
     stored = recent.text;
   } else {
-    stored = arena_.Store(TextOf(bytes));
+    stored = StoreText(bytes);
   }
   if (blank && drop_blank_text_ && !in_->AtEnd() && Current() == '<') {
     // White space between two pieces of markup; a reference before or
@@ -707,20 +713,24 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
   const bool recording = RecordingSpans() && parent->NodeType() != ntAttribute;
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in.Advance();  // "&"
-  std::u16string name, value;
+  std::u16string name;
+  std::string value;  // as stored: ASCII digits, or the name's bytes
+  bool ascii = true;
   if (!in.AtEnd() && Current() == '#') {
     in.Advance();
     bool hex = !in.AtEnd() && Current() == 'x';
     if (hex) in.Advance();
-    std::u16string_view digits = TextOf(ScanRun([hex](unsigned char c) {
+    const std::string_view digits = ScanRun([hex](unsigned char c) {
       return !(IsAsciiDigit(c) || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))));
-    }));
+    });
     if (digits.empty()) Fail(TElXMLParseError::kEmptyCharacterReference);
-    name = (hex ? u"#x" : u"#") + std::u16string(digits);
-    value = (hex ? u"$" : u"") + std::u16string(digits);
+    name = hex ? u"#x" : u"#";
+    name.append(digits.begin(), digits.end());
+    value = hex ? "$" : "";
+    value.append(digits);
     // Only a character that may stand in a document may be referenced.
     std::uint32_t code = 0;
-    for (char16_t d : digits) {
+    for (const char d : digits) {
       std::uint32_t digit = d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10;
       code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
     }
@@ -729,7 +739,12 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     if (!character && !in.AtEnd() && Current() == ';') Fail(TElXMLParseError::kInvalidCharacterReference);
   } else {
     if (in.AtEnd() || !IsNameStartHere()) Fail(TElXMLParseError::kEntityNameStart);
-    name = value = std::u16string(ReadName());
+    const std::string_view bytes = ScanName();
+    value.assign(bytes);
+    char16_t* units = UnitRoom(name_units_, bytes.size());
+    char32_t bad;
+    name.assign(units, WindowTextToUtf16(bytes, units, bad));
+    ascii = name.size() == bytes.size();
   }
   if (in.AtEnd() || Current() != ';') Fail(TElXMLParseError::kReferenceSemicolon);
   if (name[0] != '#' && !PredefinedEntityCharacter(name)) RefuseUnexpandable(name);
@@ -738,7 +753,7 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
     BeginEntity(static_cast<TElXMLDOMElement*>(parent), name);
     return;
   }
-  auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.StoreRecent(value));
+  auto* ref = arena_.New<TElXMLDOMEntityReference>(arena_.Name(u"", name), arena_.StoreRecent(value, ascii));
   TElXMLDOMLinks::AppendFast(parent, ref);
   if (recording) RecordLeaf(ref, begin);
 }
@@ -806,9 +821,8 @@ void TElXMLParser::ReadComment(TElXMLDOMNode* parent) {
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(4);
   if (!ReadUntil("-->", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
-  const std::u16string_view text = TextOf(scratch_);
   auto* comment = arena_.New<TElXMLDOMComment>();
-  comment->fNodeValue = arena_.Store(text);
+  comment->fNodeValue = StoreText(scratch_);
   TElXMLDOMLinks::AppendFast(parent, comment);
   if (recording) RecordLeaf(comment, begin);
 }
@@ -818,9 +832,8 @@ void TElXMLParser::ReadCDATA(TElXMLDOMNode* parent) {
   const std::uint32_t begin = recording ? SourceIndex() : 0;
   in_->Advance(9);
   if (!ReadUntil("]]>", scratch_)) Fail(TElXMLParseError::kUnexpectedEnd);
-  const std::u16string_view text = TextOf(scratch_);
   auto* cdata = arena_.New<TElXMLDOMCDATASection>();
-  cdata->fNodeValue = arena_.Store(text);
+  cdata->fNodeValue = StoreText(scratch_);
   TElXMLDOMLinks::AppendFast(parent, cdata);
   if (recording) RecordLeaf(cdata, begin);
 }
@@ -843,7 +856,7 @@ void TElXMLParser::ReadInstruction(TElXMLDOMNode* parent) {
   if (target_end < text.size() && !IsXmlBlank(text[target_end])) Fail(TElXMLParseError::kInstructionBlank);
   if (bad != 0xFFFFFFFF) Fail(bad == 0 ? TElXMLParseError::kNulCharacter : TElXMLParseError::kInvalidCharacter);
   auto* pi = arena_.New<TElXMLDOMProcessingInstruction>(arena_.Name(u"", std::u16string_view(text).substr(0, target_end)));
-  pi->fNodeValue = arena_.Store(text);
+  pi->fNodeValue = StoreText(scratch_);
   TElXMLDOMLinks::AppendFast(parent, pi);
   if (recording) RecordLeaf(pi, begin);
 }

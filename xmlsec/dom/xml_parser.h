@@ -78,6 +78,8 @@ class TElXMLParser {
   // The tree's UTF-16 form of a run of the window (in text_units_); fails on a
   // character that may not stand in a document.
   std::u16string_view TextOf(std::string_view run);
+  // A run of the window stored as it is; fails like TextOf.
+  TElXMLStoredText StoreText(std::string_view run);
   // Room for `units` units at the start of `buffer`.
   static char16_t* UnitRoom(std::vector<char16_t>& buffer, std::size_t units);
 

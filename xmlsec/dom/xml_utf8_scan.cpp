@@ -144,4 +144,71 @@ char32_t AppendWindowTextAsUtf16(std::u16string& out, std::string_view run) {
   return bad;
 }
 
+std::size_t WindowTextUtf16Length(std::string_view run) {
+  std::size_t units = 0;
+  for (const char c : run) {
+    const auto b = static_cast<unsigned char>(c);
+    // A lead byte counts one unit, a four-byte lead two; continuations none.
+    units += (b & 0xC0) != 0x80;
+    units += b >= 0xF0;
+  }
+  return units;
+}
+
+char32_t CheckWindowText(std::string_view run, bool& ascii) {
+  const auto* p = reinterpret_cast<const unsigned char*>(run.data());
+  const std::size_t n = run.size();
+  // Bytes below 0x20 are found eight at a time (in a word without high bits).
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+  std::size_t i = 0;
+  bool high = false;
+  while (i < n) {
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & kHighBits) || ((word - kSpaces) & ~word & kHighBits)) break;
+      i += 8;
+    }
+    if (i == n) break;
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      if (IsRefusedControl(b)) {
+        ascii = false;  // of no use: the text is refused
+        return b;
+      }
+      ++i;
+      continue;
+    }
+    high = true;
+    // U+FFFE and U+FFFF are the only refused characters from 0x80 up.
+    if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+      ascii = false;
+      return p[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+    }
+    i += Utf8SequenceLength(b);
+  }
+  ascii = !high;
+  return kNoBadCharacter;
+}
+
+bool AppendUtf16AsWindowUtf8(std::string& out, std::u16string_view text) {
+  bool ascii = true;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t code = text[i];
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+      continue;
+    }
+    ascii = false;
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    char bytes[4];
+    out.append(bytes, EncodeUtf8Unit(code, bytes));
+  }
+  return ascii;
+}
+
 }  // namespace quelvo

@@ -75,5 +75,16 @@ constexpr char32_t kNoBadCharacter = 0xFFFFFFFF;
 std::size_t WindowTextToUtf16(std::string_view run, char16_t* out, char32_t& bad);
 // The same, appended to `out`; returns `bad`.
 char32_t AppendWindowTextAsUtf16(std::u16string& out, std::string_view run);
+// How many UTF-16 units the window text `run` is.
+std::size_t WindowTextUtf16Length(std::string_view run);
+
+// What WindowTextToUtf16 would refuse in the window text `run`, without
+// converting it: the first character that may not stand in a document, or
+// kNoBadCharacter. `ascii` tells whether every byte is below 0x80.
+char32_t CheckWindowText(std::string_view run, bool& ascii);
+
+// Appends `text` in the window's form (a pair as four bytes, a surrogate
+// without its pair in three); returns whether it was all ASCII.
+bool AppendUtf16AsWindowUtf8(std::string& out, std::u16string_view text);
 
 }  // namespace quelvo

@@ -14,8 +14,9 @@ bool IsExclusive(TElXMLCanonicalizationMethod method) {
 
 bool IsBlankText(const TElXMLDOMNode* node) {
   if (!node || node->NodeType() != ntText) return false;
-  for (char16_t c : node->As<TElXMLDOMCharacterData>()->DataView())
-    if (c > u' ') return false;
+  // Every byte of a character from U+0080 up is above the space.
+  for (const char c : node->As<TElXMLDOMCharacterData>()->DataUtf8())
+    if (static_cast<unsigned char>(c) > ' ') return false;
   return true;
 }
 

@@ -13,7 +13,7 @@ std::string NodeSetText(const TElXMLReferenceNodeSet& nodes) {
       [&](const TElXMLDOMNode* node) {
         if (node == nodes.excluded) return false;
         if (node->NodeType() == ntText || node->NodeType() == ntCDATASection)
-          text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+          node->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
         else if (auto* ref = node->As<TElXMLDOMEntityReference>())
           AppendEntityText(*ref, text);
         return node->NodeType() == ntDocument || node->NodeType() == ntElement;

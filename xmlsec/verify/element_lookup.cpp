@@ -13,7 +13,7 @@ std::u16string ElementText(const TElXMLDOMElement& element) {
   std::u16string text;
   for (TElXMLDOMNode* child = element.FirstChild(); child; child = child->NextSibling()) {
     if (child->NodeType() == ntText || child->NodeType() == ntCDATASection)
-      text.append(child->As<TElXMLDOMCharacterData>()->DataView());
+      child->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
     else if (auto* reference = child->As<TElXMLDOMEntityReference>())
       AppendEntityText(*reference, text);
   }
@@ -27,14 +27,11 @@ std::vector<TElXMLDOMElement*> ChildElements(const TElXMLDOMElement& element) {
       children.push_back(e);
     } else if (child->NodeType() == ntText || child->NodeType() == ntCDATASection ||
                child->NodeType() == ntEntityReference) {
-      std::u16string_view text;
-      std::u16string resolved;
-      if (auto* reference = child->As<TElXMLDOMEntityReference>()) {
-        AppendEntityText(*reference, resolved);
-        text = resolved;
-      } else {
-        text = child->As<TElXMLDOMCharacterData>()->DataView();
-      }
+      std::u16string text;
+      if (auto* reference = child->As<TElXMLDOMEntityReference>())
+        AppendEntityText(*reference, text);
+      else
+        child->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
       for (char16_t c : text)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
           throw EElXMLSecurityError("Malformed signature: text in " + Utf16ToUtf8(element.TagName()));

@@ -1,5 +1,7 @@
 #include "xmlsec/writer/xml_escape.h"
 
+#include "xmlsec/dom/xml_utf8_scan.h"
+
 namespace quelvo {
 
 void AppendHexReference(std::u16string& out, char32_t code) {
@@ -53,6 +55,23 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, const TElXMLEs
     run = i + 1;
   }
   out.append(text.substr(run));
+}
+
+// Every character that may be escaped is ASCII, and no byte of another
+// character is below 0x80: the UTF-8 is scanned byte by byte.
+void AppendEscaped(std::u16string& out, std::string_view utf8, const TElXMLEscapeMode& mode) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(utf8[i]);
+    if (!MayNeedEscape(ch)) continue;
+    std::u16string_view rep = Replacement(ch, mode);
+    if (rep.empty()) continue;
+    AppendWindowTextAsUtf16(out, utf8.substr(run, i - run));
+    if (rep == u"#") AppendHexReference(out, ch);
+    else out.append(rep);
+    run = i + 1;
+  }
+  AppendWindowTextAsUtf16(out, utf8.substr(run));
 }
 
 }  // namespace quelvo

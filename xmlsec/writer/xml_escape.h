@@ -17,6 +17,8 @@ struct TElXMLEscapeMode {
 
 // Appends `text` escaped for `mode`.
 void AppendEscaped(std::u16string& out, std::u16string_view text, const TElXMLEscapeMode& mode);
+// The same for a text stored as UTF-8 (see TElXMLStoredText).
+void AppendEscaped(std::u16string& out, std::string_view utf8, const TElXMLEscapeMode& mode);
 // Appends "&#x" + upper-case hexadecimal without leading zeros + ";".
 void AppendHexReference(std::u16string& out, char32_t code);
 

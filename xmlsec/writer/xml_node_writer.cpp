@@ -237,15 +237,15 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
   std::u16string& text = out_.Text();
   switch (node->NodeType()) {
     case ntText:
-      AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataView(), {false, !plain_});
+      AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataUtf8(), {false, !plain_});
       break;
     case ntCDATASection:
       if (plain_) {
         text.append(u"<![CDATA[");
-        text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+        node->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
         text.append(u"]]>");
       } else {
-        AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataView(), {false, true});
+        AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataUtf8(), {false, true});
       }
       break;
     case ntEntityReference:
@@ -254,20 +254,20 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
     case ntComment:
       if (!comments_) break;
       text.append(u"<!--");
-      text.append(node->As<TElXMLDOMCharacterData>()->DataView());
+      node->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
       text.append(u"-->");
       break;
     case ntProcessingInstruction: {
       // Target, one space and the data: the blanks after the target only
       // separate, and verifiers rebuild the instruction that way.
-      std::u16string_view stored = node->As<TElXMLDOMCharacterData>()->DataView();
+      const std::u16string stored = node->As<TElXMLDOMCharacterData>()->Data();
       std::u16string_view target = node->NodeName();
       std::size_t data = std::min(target.size(), stored.size());
       while (data < stored.size() && IsXmlBlank(stored[data])) ++data;
       text.append(u"<?");
       text.append(target);
       if (data < stored.size()) text.push_back(u' ');
-      text.append(stored.substr(data));
+      text.append(stored, data);
       text.append(u"?>");
       break;
     }
@@ -629,7 +629,7 @@ void TElXMLNodeWriter::AddDeclarationEntry(std::u16string_view prefix, std::u16s
 void TElXMLNodeWriter::WriteAttributeValue(const TElXMLDOMAttr* attr, const TElXMLEscapeMode& mode) {
   for (const TElXMLDOMNode* part = attr->FirstChild(); part; part = part->NextSibling()) {
     if (auto* text = part->As<TElXMLDOMCharacterData>())
-      AppendEscaped(out_.Text(), text->DataView(), mode);
+      AppendEscaped(out_.Text(), text->DataUtf8(), mode);
     else if (auto* ref = part->As<TElXMLDOMEntityReference>())
       WriteReference(*ref, mode);
     else

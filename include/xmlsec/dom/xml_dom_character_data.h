@@ -16,10 +16,13 @@ class TElXMLDOMCharacterData : public TElXMLDOMNode {
   }
 
   std::u16string Data() const { return fNodeValue.Str(); }
-  // The text without a copy; valid until the node's text is changed.
-  std::u16string_view DataView() const { return fNodeValue.View(); }
+  // The text as stored (UTF-8, see TElXMLStoredText), without a copy; valid
+  // until the node's text is changed.
+  const TElXMLStoredText& StoredData() const { return fNodeValue; }
+  std::string_view DataUtf8() const { return fNodeValue.Utf8(); }
   void SetData(const std::u16string& data) { SetNodeValue(data); }
-  std::int32_t Length() const { return static_cast<std::int32_t>(fNodeValue.View().size()); }
+  // In UTF-16 units.
+  std::int32_t Length() const { return static_cast<std::int32_t>(fNodeValue.Utf16Length()); }
 
  protected:
   using TElXMLDOMNode::TElXMLDOMNode;
@@ -87,7 +90,8 @@ class TElXMLDOMEntityReference : public TElXMLDOMNode {
  public:
   static bool IsKind(TElXMLNodeType type) { return type == ntEntityReference; }
 
-  std::u16string_view ValueView() const { return fNodeValue.View(); }
+  // The value as stored (UTF-8, see TElXMLStoredText).
+  const TElXMLStoredText& StoredValue() const { return fNodeValue; }
   bool IsCharacterReference() const;
   // The referenced character (decimal or hexadecimal reference), or -1 when
   // this is a named reference or the number is not a Unicode code point.

@@ -24,22 +24,35 @@ namespace quelvo {
 class TElXMLDOMDocument;
 
 // A text kept in the document's arena: one pointer, null for the empty text.
-// Copies share the characters; a node that changes its text stores a new one.
+// Copies share the bytes; a node that changes its text stores a new one.
+//
+// The bytes are UTF-8 as the parser's window holds it: well-formed, except
+// that a surrogate without its pair (a document read from UTF-16, or a
+// reference such as "&#xD800;") stands alone in its three-byte form, so the
+// UTF-16 given back is exactly the units the text was made of.
 class TElXMLStoredText {
  public:
   TElXMLStoredText() = default;
 
-  std::u16string_view View() const {
-    return rep_ ? std::u16string_view(reinterpret_cast<const char16_t*>(rep_ + 1), *rep_)
-                : std::u16string_view();
+  std::string_view Utf8() const {
+    return rep_ ? std::string_view(reinterpret_cast<const char*>(rep_ + 1), *rep_ & kLengthMask)
+                : std::string_view();
   }
-  std::u16string Str() const { return std::u16string(View()); }
+  // No byte from 0x80 up: each byte is one UTF-16 unit.
+  bool Ascii() const { return !rep_ || !(*rep_ & kNotAscii); }
   bool Empty() const { return rep_ == nullptr; }
+
+  // The UTF-16 form, made on demand.
+  std::u16string Str() const;
+  void AppendTo(std::u16string& out) const;
+  std::size_t Utf16Length() const;
 
  private:
   friend class TElXMLArena;
+  static constexpr std::uint32_t kNotAscii = 0x80000000u;
+  static constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
   explicit TElXMLStoredText(const std::uint32_t* rep) : rep_(rep) {}
-  const std::uint32_t* rep_ = nullptr;  // length, then the UTF-16 units
+  const std::uint32_t* rep_ = nullptr;  // byte length and kNotAscii, then the bytes
 };
 
 // Hash and equality for maps keyed by text that are looked up by views.
@@ -91,12 +104,17 @@ class TElXMLArena {
     return object;
   }
 
+  // `utf8` in the stored form (see TElXMLStoredText); `ascii` says it has
+  // no byte from 0x80 up.
+  TElXMLStoredText Store(std::string_view utf8, bool ascii);
+  // A text made by program, in UTF-16.
   TElXMLStoredText Store(std::u16string_view text);
-  // Whitespace-only runs repeat a lot in indented documents; short ones are shared.
-  TElXMLStoredText StoreShared(std::u16string_view text);
-  // A short text that is often the same as one stored just before (the
+  // Whitespace-only runs (ASCII) repeat a lot in indented documents; short
+  // ones are shared.
+  TElXMLStoredText StoreShared(std::string_view blank);
+  // A short ASCII text that is often the same as one stored just before (the
   // value of a character reference) is shared with it; others are stored.
-  TElXMLStoredText StoreRecent(std::u16string_view text);
+  TElXMLStoredText StoreRecent(std::string_view utf8, bool ascii);
 
   const TElXMLName* Name(std::u16string_view qualified);  // split at the first ":"
   const TElXMLName* Name(std::u16string_view prefix, std::u16string_view local);
@@ -117,8 +135,10 @@ class TElXMLArena {
   // times: a small direct-mapped memory of the last ones found spares most
   // lookups the hashing of the maps below.
   static constexpr std::size_t kRecentSlots = 64;
-  static std::size_t RecentSlot(std::u16string_view text) {
-    return (text.size() * 31 + text.front() * 7 + text.back()) % kRecentSlots;
+  template <class Text>
+  static std::size_t RecentSlot(Text text) {
+    return (text.size() * 31 + static_cast<std::size_t>(text.front()) * 7 + static_cast<std::size_t>(text.back())) %
+           kRecentSlots;
   }
   void* AllocateBlock();
   void* AllocateText(std::size_t bytes);
@@ -131,7 +151,7 @@ class TElXMLArena {
   std::vector<Destructor> destructors_;
   TElXMLNamePool names_;
   std::unordered_set<std::u16string, TElXMLTextHash, TElXMLTextEqual> uris_;
-  std::unordered_map<std::u16string, TElXMLStoredText, TElXMLTextHash, TElXMLTextEqual> shared_texts_;
+  std::unordered_map<std::string, TElXMLStoredText> shared_texts_;
   std::array<const TElXMLName*, kRecentSlots> recent_names_{};
   std::array<TElXMLStoredText, kRecentSlots> recent_texts_{};
   std::size_t bytes_reserved_ = 0;
