@@ -49,11 +49,9 @@ void TWebModule1::WebModule1EnvelopeAction(TWebActionItem&, TWebRequest& request
     std::string key = NamedKey(request, settings);  // a bad name is refused before the body is read
     RequireDocumentBody(request);
     std::string envelope = TakePostedBytesAsRead(request);
-    if (key.empty()) {
-      TKeyring keys = Keys(settings);
-      if (!keys.CompanyKeys().empty()) key = keys.KeyForRut(CoverRucEmisor(envelope)).value_or("");
-    }
-    RequireSigningKey(request, settings, key);
+    std::u16string ruc_emisor;
+    if (key.empty() && !Keys(settings).CompanyKeys().empty()) ruc_emisor = CoverRucEmisor(envelope);
+    RequireSigningKey(request, settings, key, ruc_emisor);
 
     TEnvelopeSignOptions options;
     options.allowOtherRut = QueryFlag(request, u"allow-other-rut");

@@ -1,7 +1,6 @@
 #include "service/key_choice.h"
 
 #include "platform/unicode.h"
-#include "service/cfe_fields.h"
 #include "service/config_file.h"
 #include "x509cert/key_files.h"
 #include "service/route_answers.h"
@@ -27,11 +26,6 @@ std::string NamedKey(const TWebRequest& request, const TRouteSettings& settings)
   std::string header = Utf16ToUtf8(request.GetFieldByName("HTTP_QUELVO_KEY"));
   if (!header.empty()) CheckKey(settings.config_dir, header, "header Quelvo-Key", 400);
   return header;
-}
-
-std::string ChooseKey(const std::string& named, const TKeyring& keys, TXMLDocument* document) {
-  if (!named.empty() || !document) return named;
-  return keys.KeyForRut(DocumentRucEmisor(*document)).value_or("");
 }
 
 }  // namespace quelvo

@@ -1,14 +1,11 @@
-// Which key signs a request: the key a web server location pins
-// (QUELVO_KEY) over the one the client names (header Quelvo-Key); without
-// either, on the CFE routes, the one company key whose certificate's RUT is
-// the document's RUCEmisor; else the default key.
+// The key a request names: the one a web server location pins (QUELVO_KEY)
+// over the one the client names (header Quelvo-Key). Without either, the CFE
+// routes take the one company key whose certificate's RUT is the document's
+// RUCEmisor, else the default key (TWebModule1::RequireSigningKey).
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "xmldoc/xml_document.h"
-#include "service/key_ring.h"
 #include "service/route_settings.h"
 #include "service/web_request.h"
 
@@ -18,9 +15,5 @@ namespace quelvo {
 // for a header naming no key file or holding no key name, 500 for such a
 // pinned setting (the server's configuration is at fault).
 std::string NamedKey(const TWebRequest& request, const TRouteSettings& settings);
-
-// `named` (what NamedKey gave), else (when `document` is given) the company
-// key for its RUCEmisor, else "" (the default key).
-std::string ChooseKey(const std::string& named, const TKeyring& keys, TXMLDocument* document);
 
 }  // namespace quelvo

@@ -81,13 +81,17 @@ TCompanyKeyScan TKeyring::ScanCompanyKeys() const {
   return scan;
 }
 
-std::optional<std::string> TKeyring::KeyForRut(std::u16string_view rut) const {
+std::optional<TLoadedKey> TKeyring::LoadKeyForRut(std::u16string_view rut) const {
   if (rut.empty()) return std::nullopt;
   const std::u16string wanted(rut);
-  if (!index_) return ScanCompanyKeys().OnlyKeyFor(wanted);
+  auto load = [this](const std::optional<std::string>& name) -> std::optional<TLoadedKey> {
+    if (!name) return std::nullopt;
+    return Load(*name);
+  };
+  if (!index_) return load(ScanCompanyKeys().OnlyKeyFor(wanted));
   auto scan = [this] { return ScanCompanyKeys(); };
   std::optional<std::string> name = index_->For(config_dir_, scan).OnlyKeyFor(wanted);
-  if (!name) return name;
+  if (!name) return std::nullopt;
   // What the index names is checked against the key as it loads now (under
   // this request's settings); a key that no longer has the RUT sends the
   // choice back to a full look at the keys.
@@ -96,9 +100,9 @@ std::optional<std::string> TKeyring::KeyForRut(std::u16string_view rut) const {
     key = Load(*name);
   } catch (const std::exception&) {
   }
-  if (key.certificate && key.certificate->Rut() == wanted) return name;
+  if (key.certificate && key.certificate->Rut() == wanted) return key;
   index_->Forget(config_dir_);
-  return index_->For(config_dir_, scan).OnlyKeyFor(wanted);
+  return load(index_->For(config_dir_, scan).OnlyKeyFor(wanted));
 }
 
 }  // namespace quelvo

@@ -35,8 +35,9 @@ class TKeyring {
   std::vector<std::string> CompanyKeys() const;
 
   // The company key whose certificate's RUT is `rut`, when exactly one of
-  // those that load has it.
-  std::optional<std::string> KeyForRut(std::u16string_view rut) const;
+  // those that load has it, as Load gives it: what the index names is
+  // checked by loading it, and the signer takes that load.
+  std::optional<TLoadedKey> LoadKeyForRut(std::u16string_view rut) const;
 
  private:
   // The lines of the key file of `name` ("" for Firma.cfg), nullopt when

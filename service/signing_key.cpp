@@ -4,6 +4,7 @@
 #include "platform/crypto/certificate_strength.h"
 #include "platform/unicode.h"
 #include "service/direct_document.h"
+#include "service/cfe_fields.h"
 #include "service/key_choice.h"
 #include "service/min_rsa_bits_setting.h"
 #include "service/query_string.h"
@@ -32,30 +33,36 @@ TKeyring TWebModule1::Keys(const TRouteSettings& settings) const {
 
 std::optional<std::u16string> TWebModule1::LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                           TShownValue shown) {
+  return UseSigningKey(settings, Keys(settings).Load(name, shown));
+}
+
+std::optional<std::u16string> TWebModule1::UseSigningKey(const TRouteSettings& settings, TLoadedKey key) {
   // The signer signs with the key loaded here and looks nothing up in the
   // personal store: it is not read.
   Signer = std::make_unique<TX509Signer>(CertificateStore());
   Signer->Options().MinRsaBits = MinRsaBitsSetting(settings.settings);
-  TLoadedKey key = Keys(settings).Load(name, shown);
   if (!key.certificate) {
     // An empty certificate (opening the personal store) only when there is
     // no key: a loaded key comes from the cache and needs none.
     Cert = std::make_shared<TX509Certificate>(settings.settings);
-    if (name.empty()) return key.report;
-    return u"Key \"" + Utf8ToUtf16(name) + u"\": " + key.report;
+    if (key.name.empty()) return key.report;
+    return u"Key \"" + Utf8ToUtf16(key.name) + u"\": " + key.report;
   }
   Cert = std::move(key.certificate);
   if (log_record_) {
-    log_record_->key_name = name.empty() ? "default" : name;  // "default": the key Firma.cfg names
+    log_record_->key_name = key.name.empty() ? "default" : key.name;  // "default": the key Firma.cfg names
     log_record_->serial = Utf16ToUtf8(Cert->SerialNumber());
   }
   return std::nullopt;
 }
 
 void TWebModule1::RequireSigningKey(const TWebRequest& request, const TRouteSettings& settings,
-                                    const std::string& name) {
+                                    const std::string& name, std::u16string_view ruc_emisor) {
   const TElXMLSignatureAlgorithm algorithm = RequestedAlgorithm(request);
-  if (std::optional<std::u16string> report = LoadSigningKey(settings, name))
+  TKeyring keys = Keys(settings);
+  std::optional<TLoadedKey> key;
+  if (name.empty()) key = keys.LoadKeyForRut(ruc_emisor);
+  if (std::optional<std::u16string> report = UseSigningKey(settings, key ? std::move(*key) : keys.Load(name)))
     throw ERouteFailure(500, Utf16ToUtf8(*report));
   // A key under the floor is the server's configuration at fault, not the
   // document: refused here, before the signer would take it for the latter.
@@ -70,8 +77,7 @@ void TWebModule1::PrepareDocumentAndKey(TWebRequest& request, unsigned parse_opt
   const std::string named = NamedKey(request, settings);  // a bad name is refused before the document is read
   RequireDocumentBody(request);
   LoadPostedDocument(request, xml, parse_options);
-  TKeyring keys = Keys(settings);
-  RequireSigningKey(request, settings, ChooseKey(named, keys, by_rut ? &xml : nullptr));
+  RequireSigningKey(request, settings, named, by_rut && named.empty() ? DocumentRucEmisor(xml) : u"");
 }
 
 }  // namespace quelvo

@@ -104,9 +104,15 @@ class TWebModule1 {
   // when the key cannot sign. A company key's report names it.
   std::optional<std::u16string> LoadSigningKey(const TRouteSettings& settings, const std::string& name,
                                                TShownValue shown = nullptr);
-  // The same, the report raised as ERouteFailure 500, and so is a key under
-  // the RSA floor; then the request's ?algorithm= (400 for an unknown name).
-  void RequireSigningKey(const TWebRequest& request, const TRouteSettings& settings, const std::string& name);
+  // The same with a key loaded already.
+  std::optional<std::u16string> UseSigningKey(const TRouteSettings& settings, TLoadedKey key);
+  // The request's ?algorithm= first (400 for an unknown name); then the
+  // same, but when `name` is empty the company key whose RUT is
+  // `ruc_emisor` (one key, at most one look at each of its files) is taken
+  // before the default key; the report raised as ERouteFailure 500, and so
+  // is a key under the RSA floor.
+  void RequireSigningKey(const TWebRequest& request, const TRouteSettings& settings, const std::string& name,
+                         std::u16string_view ruc_emisor = {});
   // The document of a signing route, parsed as the matching quelvo-tool
   // command parses its file, then the key chosen for it (the RUCEmisor
   // rule only when `by_rut`) and loaded.

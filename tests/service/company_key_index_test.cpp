@@ -35,7 +35,11 @@ TEST(CompanyKeyIndex, SeesEveryChangeAtTheNextRequest) {
   TCompanyKeyIndex index;
   auto choose = [&](std::u16string_view rut) {
     TKeyring keys(config, Settings{}, &certificates, &key_files, &index);
-    return keys.KeyForRut(rut).value_or("(none)");
+    std::optional<TLoadedKey> key = keys.LoadKeyForRut(rut);
+    if (key) {
+      EXPECT_NE(key->certificate, nullptr);
+    }
+    return key ? key->name : "(none)";
   };
   EXPECT_EQ(choose(kSignerRut), "acme");
   EXPECT_EQ(choose(kTwinRut), "(none)");
