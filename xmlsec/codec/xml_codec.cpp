@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "xmlsec/dom/xml_utf8_scan.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -81,6 +82,16 @@ void TElXMLCodec::WriteStartup() {
 
 void TElXMLCodec::WriteString(std::u16string_view text) {
   Encode(text, fOut);
+  WriteIfBlockFull();
+}
+
+void TElXMLCodec::WriteUtf8(std::string_view text) {
+  std::u16string units;
+  AppendWindowTextAsUtf16(units, text);
+  WriteString(units);
+}
+
+void TElXMLCodec::WriteIfBlockFull() {
   if (fOut.size() >= kWriteBlock && fStream) {
     fStream->WriteBuffer(fOut.data(), fOut.size());
     fOut.clear();

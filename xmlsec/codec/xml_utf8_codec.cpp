@@ -1,8 +1,10 @@
 #include "xmlsec/codec/xml_codec.h"
 #include <algorithm>
+#include <cstring>
 
 #include "platform/unicode.h"
 #include "xmlsec/codec/lenient_utf8.h"
+#include "xmlsec/dom/xml_utf8_scan.h"
 #include "xmlsec/xml_errors.h"
 
 namespace quelvo {
@@ -87,6 +89,51 @@ void TElXMLUTF8Codec::Encode(std::u16string_view text, std::string& out) {
       AppendUtf8(out, c);
     }
   }
+}
+
+// The writers' UTF-8 is the shortest form of every character, so all but a
+// surrogate (lead byte 0xED) and U+FEFF and U+FFFE (lead byte 0xEF) are
+// written as they are; those, and the character after a high surrogate,
+// go through Encode as their UTF-16 units.
+void TElXMLUTF8Codec::WriteUtf8(std::string_view text) {
+  std::string& out = Out();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = i;
+    if (!fPendingHigh) {
+      for (;;) {
+        // Eight ASCII bytes at a time.
+        while (run + 8 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, p + run, 8);
+          if (word & 0x8080808080808080ull) break;
+          run += 8;
+        }
+        if (run == n || p[run] == 0xED || p[run] == 0xEF) break;
+        ++run;
+      }
+    }
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      i = run;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(p[i]);
+    char32_t code = DecodeUtf8Char(p + i, length);
+    i += length;
+    char16_t units[2] = {static_cast<char16_t>(code), 0};
+    std::size_t count = 1;
+    if (code > 0xFFFF) {
+      code -= 0x10000;
+      units[0] = static_cast<char16_t>(0xD800 + (code >> 10));
+      units[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      count = 2;
+    }
+    Encode(std::u16string_view(units, count), out);
+  }
+  WriteIfBlockFull();
 }
 
 }  // namespace quelvo

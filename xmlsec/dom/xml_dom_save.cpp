@@ -51,7 +51,7 @@ void TElXMLDOMDocument::SaveToStream(TStream& stream, TElXMLCanonicalizationMeth
 std::u16string TElXMLDOMNode::OuterXML() const {
   TElXMLOutput out;
   TElXMLNodeWriter(out, xcmNone, OwnerDocument()).WriteTree(this);
-  return std::move(out.Text());
+  return out.Text().Utf16();
 }
 
 std::u16string TElXMLDOMNode::GetOuterXMLCanonical(TElXMLCanonicalizationMethod method,

@@ -1,5 +1,7 @@
 #include "xmlsec/dom/xml_utf8_scan.h"
 
+#include "platform/unicode.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -195,11 +197,10 @@ bool AppendUtf16AsWindowUtf8(std::string& out, std::u16string_view text) {
   bool ascii = true;
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Runs of ASCII (most of any text) go in one step.
+    i = AppendAsciiRun(out, text, i);
+    if (i == n) break;
     char32_t code = text[i];
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-      continue;
-    }
     ascii = false;
     if (code >= 0xD800 && code <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);

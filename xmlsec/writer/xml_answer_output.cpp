@@ -1,6 +1,6 @@
 #include "xmlsec/writer/xml_answer_output.h"
 
-#include "platform/unicode.h"
+#include "xmlsec/dom/xml_utf8_scan.h"
 
 namespace quelvo {
 
@@ -10,11 +10,17 @@ TElXMLAnswerOutput::TElXMLAnswerOutput(const SingleByteCharset* charset, std::si
 }
 
 // The lines output keeps a surrogate pair together, so each block of lines
-// is whole characters.
+// is whole characters, in UTF-8 without a surrogate alone: a UTF-8 answer
+// takes them as they are.
 void TElXMLAnswerOutput::EncodeLines() {
-  std::u16string& lines = Lines();
-  if (encoder_) encoder_->Write(lines);
-  else AppendUtf16AsUtf8(bytes_, lines);
+  std::string& lines = Lines();
+  if (encoder_) {
+    units_.clear();
+    AppendWindowTextAsUtf16(units_, lines);
+    encoder_->Write(units_);
+  } else {
+    bytes_.append(lines);
+  }
   lines.clear();
 }
 

@@ -26,6 +26,7 @@ class TElXMLAnswerOutput : public TElXMLLinesOutput {
 
   std::string bytes_;
   std::optional<TCharacterReferenceEncoder> encoder_;
+  std::u16string units_;  // a block of lines for the encoder
 };
 
 }  // namespace quelvo

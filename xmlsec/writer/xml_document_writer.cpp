@@ -18,7 +18,7 @@ bool IsVersion11(TElXMLCanonicalizationMethod method) {
 }
 
 void WriteDeclaration(const TElXMLDOMDocument& document, const std::u16string& codecName,
-                      TElXMLCanonicalizationMethod method, std::u16string& text) {
+                      TElXMLCanonicalizationMethod method, TElXMLOutputText& text) {
   std::u16string encoding = AsciiLowered(codecName);
   std::u16string version = document.FXMLVersion;
   if (version.empty() && AsciiLowered(document.FOriginalEncoding) != encoding &&
@@ -83,7 +83,10 @@ std::u16string DocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalization
   TElXMLLinesOutput out;
   out.Lines().reserve(expectedSize);
   WriteDocumentLines(document, method, out);
-  return std::move(out.Lines());
+  std::u16string lines;
+  lines.reserve(expectedSize);
+  AppendWindowTextAsUtf16(lines, out.Lines());
+  return lines;
 }
 
 void WriteDocumentLines(TElXMLDOMDocument& document, TElXMLCanonicalizationMethod method,
@@ -97,7 +100,7 @@ std::u16string CanonicalSubtree(const TElXMLDOMNode& node, TElXMLCanonicalizatio
                                 const TElXMLDOMNode* excluded) {
   TElXMLOutput out;
   WriteCanonicalSubtree(out, node, method, inclNSPrefixList, referenceNode, excluded);
-  return std::move(out.Text());
+  return out.Text().Utf16();
 }
 
 void WriteCanonicalSubtree(TElXMLOutput& out, const TElXMLDOMNode& node, TElXMLCanonicalizationMethod method,

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "xmlsec/writer/xml_output_text.h"
+
 namespace quelvo {
 
 struct TElXMLEscapeMode {
@@ -15,11 +17,11 @@ struct TElXMLEscapeMode {
   bool programSet = false;
 };
 
-// Appends `text` escaped for `mode`.
-void AppendEscaped(std::u16string& out, std::u16string_view text, const TElXMLEscapeMode& mode);
-// The same for a text stored as UTF-8 (see TElXMLStoredText).
-void AppendEscaped(std::u16string& out, std::string_view utf8, const TElXMLEscapeMode& mode);
+// Appends `text` escaped for `mode`: a text of the tree as it is stored
+// (UTF-8, see TElXMLStoredText), or UTF-16 made by program.
+void AppendEscaped(TElXMLOutputText& out, std::string_view utf8, const TElXMLEscapeMode& mode);
+void AppendEscaped(TElXMLOutputText& out, std::u16string_view text, const TElXMLEscapeMode& mode);
 // Appends "&#x" + upper-case hexadecimal without leading zeros + ";".
-void AppendHexReference(std::u16string& out, char32_t code);
+void AppendHexReference(TElXMLOutputText& out, char32_t code);
 
 }  // namespace quelvo

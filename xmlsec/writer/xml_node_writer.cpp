@@ -16,7 +16,7 @@ namespace quelvo {
 // No flush here: a surrogate pair may be split between two spills.
 void TElXMLOutput::Spill() {
   if (!codec_) return;
-  codec_->WriteString(text_);
+  codec_->WriteUtf8(text_.Bytes());
   text_.clear();
 }
 
@@ -25,60 +25,81 @@ void TElXMLOutput::Finish() {
   if (codec_) codec_->Flush();
 }
 
+namespace {
+
+// A byte that may start a character the lines treat on their own: a line
+// break, a surrogate (0xED) or U+FEFF and U+FFFE (0xEF).
+bool StartsSpecial(unsigned char b) { return b == '\n' || b == '\r' || b == 0xED || b == 0xEF; }
+
+void AppendUtf8Unit(std::string& out, char32_t code) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8Unit(code, bytes));
+}
+
+}  // namespace
+
+void TElXMLLinesOutput::AppendUnit(char16_t c) {
+  if (pendingCR_) {
+    pendingCR_ = false;
+    if (c == u'\n') return;
+  }
+  if (pendingHigh_) {
+    char16_t high = pendingHigh_;
+    pendingHigh_ = 0;
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+      AppendUtf8Unit(lines_, 0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00));
+      return;
+    }
+    lines_.push_back('?');
+  }
+  if (c == u'\r') {
+    lines_.append("\r\n");
+    pendingCR_ = true;
+  } else if (c == u'\n') {
+    lines_.append("\r\n");
+  } else if (c >= 0xD800 && c <= 0xDBFF) {
+    pendingHigh_ = c;
+  } else if (c >= 0xDC00 && c <= 0xDFFF) {
+    lines_.push_back('?');
+  } else if (c != 0xFEFF && c != 0xFFFE) {
+    AppendUtf8Unit(lines_, c);
+  }
+}
+
 void TElXMLLinesOutput::Spill() {
-  std::u16string& text = Text();
+  const std::string& text = Text().Bytes();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < n) {
     // Runs of ordinary characters are copied in one go.
     std::size_t run = i;
-    if (!pendingHigh_ && !pendingCR_) {
-      while (run < text.size()) {
-        char16_t c = text[run];
-        if (c == u'\n' || c == u'\r' || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF || c == 0xFFFE) break;
-        ++run;
-      }
-    }
+    if (!pendingHigh_ && !pendingCR_)
+      while (run < n && !StartsSpecial(p[run])) ++run;
     if (run > i) {
       lines_.append(text, i, run - i);
       i = run;
       continue;
     }
-    char16_t c = text[i++];
-    if (pendingCR_) {
-      pendingCR_ = false;
-      if (c == u'\n') continue;
-    }
-    if (pendingHigh_) {
-      char16_t high = pendingHigh_;
-      pendingHigh_ = 0;
-      if (c >= 0xDC00 && c <= 0xDFFF) {
-        lines_.push_back(high);
-        lines_.push_back(c);
-        continue;
-      }
-      lines_.push_back(u'?');
-    }
-    if (c == u'\r') {
-      lines_.append(u"\r\n");
-      pendingCR_ = true;
-    } else if (c == u'\n') {
-      lines_.append(u"\r\n");
-    } else if (c >= 0xD800 && c <= 0xDBFF) {
-      pendingHigh_ = c;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      lines_.push_back(u'?');
-    } else if (c != 0xFEFF && c != 0xFFFE) {
-      lines_.push_back(c);
+    const std::size_t length = Utf8SequenceLength(p[i]);
+    char32_t code = DecodeUtf8Char(p + i, length);
+    i += length;
+    if (code > 0xFFFF) {
+      code -= 0x10000;
+      AppendUnit(static_cast<char16_t>(0xD800 + (code >> 10)));
+      AppendUnit(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      AppendUnit(static_cast<char16_t>(code));
     }
   }
-  text.clear();
+  Text().clear();
 }
 
 void TElXMLLinesOutput::Finish() {
   Spill();
   if (pendingHigh_) {
     pendingHigh_ = 0;
-    lines_.push_back(u'?');
+    lines_.push_back('?');
   }
 }
 
@@ -234,7 +255,7 @@ void TElXMLNodeWriter::WriteTree(const TElXMLDOMNode* root) {
 }
 
 void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
-  std::u16string& text = out_.Text();
+  TElXMLOutputText& text = out_.Text();
   switch (node->NodeType()) {
     case ntText:
       AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataUtf8(), {false, !plain_});
@@ -242,7 +263,7 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
     case ntCDATASection:
       if (plain_) {
         text.append(u"<![CDATA[");
-        node->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
+        text.AppendUtf8(node->As<TElXMLDOMCharacterData>()->DataUtf8());
         text.append(u"]]>");
       } else {
         AppendEscaped(text, node->As<TElXMLDOMCharacterData>()->DataUtf8(), {false, true});
@@ -254,7 +275,7 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
     case ntComment:
       if (!comments_) break;
       text.append(u"<!--");
-      node->As<TElXMLDOMCharacterData>()->StoredData().AppendTo(text);
+      text.AppendUtf8(node->As<TElXMLDOMCharacterData>()->DataUtf8());
       text.append(u"-->");
       break;
     case ntProcessingInstruction: {
@@ -267,7 +288,7 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
       text.append(u"<?");
       text.append(target);
       if (data < stored.size()) text.push_back(u' ');
-      text.append(stored, data);
+      text.append(std::u16string_view(stored).substr(data));
       text.append(u"?>");
       break;
     }
@@ -313,7 +334,7 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
   }
   CollectCanonical(element);
   SortEntries();
-  std::u16string& text = out_.Text();
+  TElXMLOutputText& text = out_.Text();
   text.push_back(u'<');
   text.append(fixup_.NameOf(element).Qualified());
   const TElXMLEscapeMode mode{true, true};
@@ -369,7 +390,7 @@ std::u16string_view TElXMLNodeWriter::UriOf(const Entry& entry) const {
   return made_[entry.index].uri;
 }
 
-void TElXMLNodeWriter::AppendName(std::u16string& text, const Entry& entry) const {
+void TElXMLNodeWriter::AppendName(TElXMLOutputText& text, const Entry& entry) const {
   switch (entry.kind) {
     case Entry::kTree:
       text.append(WrittenName(fixup_.NameOf(entry.attr)));
@@ -407,7 +428,7 @@ void TElXMLNodeWriter::SortEntries() {
 }
 
 void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
-  std::u16string& text = out_.Text();
+  TElXMLOutputText& text = out_.Text();
   if (!plain_ || !empty) {
     text.append(u"</");
     text.append(fixup_.NameOf(element).Qualified());
@@ -420,7 +441,7 @@ void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
 }
 
 void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
-  std::u16string& text = out_.Text();
+  TElXMLOutputText& text = out_.Text();
   text.push_back(u'<');
   text.append(fixup_.NameOf(element).Qualified());
   for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
@@ -638,7 +659,7 @@ void TElXMLNodeWriter::WriteAttributeValue(const TElXMLDOMAttr* attr, const TElX
 }
 
 void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const TElXMLEscapeMode& mode) {
-  std::u16string& text = out_.Text();
+  TElXMLOutputText& text = out_.Text();
   if (!mode.canonical) {
     text.push_back(u'&');
     text.append(ref.NodeName());

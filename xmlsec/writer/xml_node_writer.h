@@ -20,8 +20,8 @@
 
 namespace quelvo {
 
-// A growing text buffer that, with a codec, is encoded and written out in
-// large blocks as it fills.
+// A growing text buffer (UTF-8, see TElXMLOutputText) that, with a codec, is
+// encoded and written out in large blocks as it fills.
 class TElXMLOutput {
  public:
   explicit TElXMLOutput(TElXMLCodec* codec = nullptr) : codec_(codec), spills_(codec != nullptr) {}
@@ -29,9 +29,9 @@ class TElXMLOutput {
   TElXMLOutput(const TElXMLOutput&) = delete;
   TElXMLOutput& operator=(const TElXMLOutput&) = delete;
 
-  std::u16string& Text() { return text_; }
+  TElXMLOutputText& Text() { return text_; }
   void MaybeSpill() {
-    if (spills_ && text_.size() >= kSpillUnits) Spill();
+    if (spills_ && text_.size() >= kSpillBytes) Spill();
   }
   // Hands what is buffered to the codec, which writes in blocks.
   virtual void Spill();
@@ -47,16 +47,16 @@ class TElXMLOutput {
   explicit TElXMLOutput(SpillsItself) : codec_(nullptr), spills_(true) {}
 
  private:
-  static constexpr std::size_t kSpillUnits = 1 << 16;
+  static constexpr std::size_t kSpillBytes = 1 << 16;
   TElXMLCodec* codec_;
   bool spills_;
-  std::u16string text_;
+  TElXMLOutputText text_;
 };
 
 // Output gathered as text lines: CR LF, a lone CR and a lone LF all become
 // CR LF, and characters are kept as a byte codec writes them (a surrogate
-// without its pair as "?", U+FEFF and U+FFFE left out). This is the text a
-// document written to bytes and read back as lines would give.
+// without its pair as "?", U+FEFF and U+FFFE left out), in UTF-8. This is
+// the text a document written to bytes and read back as lines would give.
 class TElXMLLinesOutput : public TElXMLOutput {
  public:
   TElXMLLinesOutput() : TElXMLOutput(SpillsItself{}) {}
@@ -64,10 +64,12 @@ class TElXMLLinesOutput : public TElXMLOutput {
   void Spill() override;
   void Finish() override;
   bool CarriesFEFFAndFFFE() const override { return false; }
-  std::u16string& Lines() { return lines_; }
+  std::string& Lines() { return lines_; }
 
  private:
-  std::u16string lines_;
+  void AppendUnit(char16_t unit);
+
+  std::string lines_;
   char16_t pendingHigh_ = 0;
   bool pendingCR_ = false;
 };
@@ -149,7 +151,7 @@ class TElXMLNodeWriter {
   std::u16string_view LocalOf(const Entry& entry) const;
   std::u16string_view UriOf(const Entry& entry) const;
   std::u16string_view PrefixOf(const Entry& entry) const;
-  void AppendName(std::u16string& text, const Entry& entry) const;
+  void AppendName(TElXMLOutputText& text, const Entry& entry) const;
   const std::u16string& Keep(std::u16string text);
   // A prefix kept for as long as the writer (scopes hold it). Names of the
   // tree and of the fix-up, and the inherited prefixes, live as long as the

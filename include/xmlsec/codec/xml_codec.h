@@ -69,6 +69,9 @@ class TElXMLCodec {
   // Characters the charset cannot hold are written as "?"; U+FEFF and
   // U+FFFE are not written by byte codecs.
   virtual void WriteString(std::u16string_view text);
+  // The same for text in the writers' UTF-8 (a surrogate without its pair
+  // in three bytes): what WriteString writes for its UTF-16 units.
+  virtual void WriteUtf8(std::string_view text);
   // Writes the buffered bytes to the stream.
   virtual void Flush();
   // Whether U+FEFF and U+FFFE reach the bytes (see WriteString).
@@ -90,6 +93,9 @@ class TElXMLCodec {
  protected:
   // Appends the encoded form of `text` to `out`.
   virtual void Encode(std::u16string_view text, std::string& out) = 0;
+  // Encoded bytes not yet written, and writing them once a block is full.
+  std::string& Out() { return fOut; }
+  void WriteIfBlockFull();
   virtual std::string_view ByteOrderMark() const { return {}; }
   // A high surrogate waiting for its pair between WriteString calls.
   char16_t fPendingHigh = 0;
@@ -122,6 +128,8 @@ class TElXMLUTF8Codec : public TElXMLCodec {
   // XML has them; a document written out leaves them out (the default).
   bool WritesFEFFAndFFFE() const override { return fWritesFEFFAndFFFE; }
   void SetWritesFEFFAndFFFE(bool value) { fWritesFEFFAndFFFE = value; }
+  // Runs of characters that need no decision go out as they are.
+  void WriteUtf8(std::string_view text) override;
   // A document read from a stream loses U+FEFF and U+FFFE (the default);
   // text the caller holds as UTF-8 is read with every character it has.
   void SetReadsFEFFAndFFFE(bool value) { fReadsFEFFAndFFFE = value; }
