@@ -1,5 +1,6 @@
 #include "xmlsec/writer/xml_escape.h"
 
+#include <array>
 #include <type_traits>
 
 namespace quelvo {
@@ -37,9 +38,15 @@ std::string_view Replacement(char16_t ch, const TElXMLEscapeMode& m) {
   }
 }
 
-bool MayNeedEscape(char16_t ch) {
-  return ch < 0x20 || ch == u'&' || ch == u'<' || ch == u'>' || ch == u'"' || ch == u'\'';
-}
+// The characters some mode escapes, by code below 0x80.
+const std::array<bool, 0x80> kMayNeedEscape = [] {
+  std::array<bool, 0x80> t{};
+  for (unsigned c = 0; c < 0x20; ++c) t[c] = true;
+  for (char c : {'&', '<', '>', '"', '\''}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+
+bool MayNeedEscape(char16_t ch) { return ch < 0x80 && kMayNeedEscape[ch]; }
 
 // Appends the escaped form of `text` (bytes or UTF-16 units: nothing that
 // is escaped is part of another character), `append` taking each run that

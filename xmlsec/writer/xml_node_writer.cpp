@@ -312,7 +312,7 @@ void TElXMLNodeWriter::Leaf(const TElXMLDOMNode* node) {
     case ntAttribute: {
       auto* attr = node->As<TElXMLDOMAttr>();
       char16_t quote = plain_ ? attr->Quote() : u'"';
-      text.append(WrittenName(attr->Name()));
+      AppendNameText(text, WrittenName(attr->Name()));
       text.push_back(u'=');
       text.push_back(quote);
       WriteAttributeValue(attr, {true, !plain_, quote, attr->Specified()});
@@ -336,7 +336,7 @@ void TElXMLNodeWriter::Open(const TElXMLDOMElement* element, bool empty) {
   SortEntries();
   TElXMLOutputText& text = out_.Text();
   text.push_back(u'<');
-  text.append(fixup_.NameOf(element).Qualified());
+  AppendNameText(text, fixup_.NameOf(element).Qualified());
   const TElXMLEscapeMode mode{true, true};
   for (std::uint32_t index : order_) {
     const Entry& entry = entries_[index];
@@ -390,10 +390,22 @@ std::u16string_view TElXMLNodeWriter::UriOf(const Entry& entry) const {
   return made_[entry.index].uri;
 }
 
-void TElXMLNodeWriter::AppendName(TElXMLOutputText& text, const Entry& entry) const {
+void TElXMLNodeWriter::AppendNameText(TElXMLOutputText& text, std::u16string_view name) {
+  const auto address = reinterpret_cast<std::uintptr_t>(name.data());
+  NameBytes& slot = nameBytes_[((address >> 3) ^ name.size()) % nameBytes_.size()];
+  if (slot.name != name.data() || slot.size != name.size()) {
+    slot.name = name.data();
+    slot.size = name.size();
+    slot.utf8.clear();
+    AppendUtf16AsWindowUtf8(slot.utf8, name);
+  }
+  text.AppendUtf8(slot.utf8);
+}
+
+void TElXMLNodeWriter::AppendName(TElXMLOutputText& text, const Entry& entry) {
   switch (entry.kind) {
     case Entry::kTree:
-      text.append(WrittenName(fixup_.NameOf(entry.attr)));
+      AppendNameText(text, WrittenName(fixup_.NameOf(entry.attr)));
       return;
     case Entry::kMade:
       text.append(made_[entry.index].name);
@@ -431,7 +443,7 @@ void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
   TElXMLOutputText& text = out_.Text();
   if (!plain_ || !empty) {
     text.append(u"</");
-    text.append(fixup_.NameOf(element).Qualified());
+    AppendNameText(text, fixup_.NameOf(element).Qualified());
     text.push_back(u'>');
   }
   fixup_.Leave();
@@ -443,12 +455,12 @@ void TElXMLNodeWriter::Close(const TElXMLDOMElement* element, bool empty) {
 void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
   TElXMLOutputText& text = out_.Text();
   text.push_back(u'<');
-  text.append(fixup_.NameOf(element).Qualified());
+  AppendNameText(text, fixup_.NameOf(element).Qualified());
   for (const TElXMLDOMAttr* attr = element->FirstAttribute(); attr;
        attr = static_cast<const TElXMLDOMAttr*>(attr->NextSibling())) {
     char16_t quote = attr->Quote();
     text.push_back(u' ');
-    text.append(WrittenName(fixup_.NameOf(attr)));
+    AppendNameText(text, WrittenName(fixup_.NameOf(attr)));
     text.push_back(u'=');
     text.push_back(quote);
     if (const std::u16string* value = fixup_.NewValueOf(attr))
@@ -462,7 +474,7 @@ void TElXMLNodeWriter::OpenPlain(const TElXMLDOMElement* element, bool empty) {
   if (const auto* added = fixup_.AddedTo(element)) {
     for (const TElXMLNamespaceFixup::Added& declaration : *added) {
       text.push_back(u' ');
-      text.append(WrittenName(*declaration.name));
+      AppendNameText(text, WrittenName(*declaration.name));
       text.append(u"=\"");
       AppendEscaped(text, *declaration.value, {true, false, u'"', true});
       text.push_back(u'"');

@@ -2,6 +2,7 @@
 // form, Canonical XML (inclusive) or Exclusive Canonical XML.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -151,7 +152,10 @@ class TElXMLNodeWriter {
   std::u16string_view LocalOf(const Entry& entry) const;
   std::u16string_view UriOf(const Entry& entry) const;
   std::u16string_view PrefixOf(const Entry& entry) const;
-  void AppendName(TElXMLOutputText& text, const Entry& entry) const;
+  void AppendName(TElXMLOutputText& text, const Entry& entry);
+  // Appends `name`, a view of a name of the tree or of the fix-up (both
+  // live as long as the writer), from its UTF-8 kept on the side.
+  void AppendNameText(TElXMLOutputText& text, std::u16string_view name);
   const std::u16string& Keep(std::u16string text);
   // A prefix kept for as long as the writer (scopes hold it). Names of the
   // tree and of the fix-up, and the inherited prefixes, live as long as the
@@ -191,6 +195,14 @@ class TElXMLNodeWriter {
   std::vector<Declaration> renderedDeclarations_;  // per element
   std::vector<Made> made_;                          // per element
   std::deque<std::u16string> kept_;                 // texts of made entries, per element
+
+  // The UTF-8 of the names written lately, by the address of their text.
+  struct NameBytes {
+    const char16_t* name = nullptr;
+    std::size_t size = 0;
+    std::string utf8;
+  };
+  std::array<NameBytes, 256> nameBytes_;
 };
 
 }  // namespace quelvo
