@@ -96,7 +96,7 @@ TEST(XmlParser, RecordsTheInternalSubset) {
   EXPECT_NE(dt->InternalSubset().find(u"<!-- a ] in a comment -->"), std::u16string::npos);
   ASSERT_EQ(dt->InternalEntities().size(), 1u);
   EXPECT_EQ(*dt->FindInternalEntity(u"e"), u"xA]y");
-  EXPECT_EQ(dt->FindInternalEntity(u"p"), nullptr);
+  EXPECT_FALSE(dt->FindInternalEntity(u"p"));
   ASSERT_EQ(dt->Entities().size(), 3u);
   EXPECT_EQ(dt->Entities()[2]->SystemID(), u"ext.txt");
   ASSERT_EQ(dt->Notations().size(), 1u);

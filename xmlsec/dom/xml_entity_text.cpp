@@ -33,6 +33,9 @@ bool IsReferenceName(std::u16string_view text) {
 
 namespace {
 
+// Many declarations are kept: the record stays small.
+static_assert(sizeof(TElXMLInternalEntity) <= 40);
+
 std::size_t EntityNameHash(std::u16string_view name) { return std::hash<std::u16string_view>()(name); }
 bool IsFreeSlot(std::uint32_t slot) { return slot == 0; }
 
@@ -42,22 +45,27 @@ std::uint32_t TElXMLDOMDocumentType::InternalEntityIndex(std::u16string_view nam
   if (fIntEntSlots.empty()) return kNoEntity;
   const std::uint32_t slot =
       fIntEntSlots[open_addressing::Probe(fIntEntSlots, EntityNameHash(name), IsFreeSlot,
-                                          [&](std::uint32_t kept) { return fIntEnts[kept - 1].name == name; })];
+                                          [&](std::uint32_t kept) { return fIntEnts[kept - 1].Name() == name; })];
   return slot == 0 ? kNoEntity : slot - 1;
 }
 
 void TElXMLDOMDocumentType::AddInternalEntity(std::u16string_view name, std::u16string_view value) {
   if (open_addressing::MustGrow(fIntEntSlots, fIntEnts.size()))
     open_addressing::Grow(fIntEntSlots, 16, IsFreeSlot,
-                          [this](std::uint32_t kept) { return EntityNameHash(fIntEnts[kept - 1].name); });
-  fIntEnts.push_back({name, value});
+                          [this](std::uint32_t kept) { return EntityNameHash(fIntEnts[kept - 1].Name()); });
+  fIntEnts.emplace_back(name, value);
   fIntEntSlots[open_addressing::FirstFree(fIntEntSlots, EntityNameHash(name), IsFreeSlot)] =
       static_cast<std::uint32_t>(fIntEnts.size());
 }
 
-const std::u16string_view* TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
+std::optional<std::u16string_view> TElXMLDOMDocumentType::FindInternalEntity(std::u16string_view name) const {
   const std::uint32_t index = InternalEntityIndex(name);
-  return index == kNoEntity ? nullptr : &fIntEnts[index].value;
+  if (index == kNoEntity) return std::nullopt;
+  return fIntEnts[index].Value();
+}
+
+std::u16string_view TElXMLDOMDocumentType::OutsideReferenceOf(const TElXMLInternalEntity& entity) const {
+  return entity.refersOutside ? fOutsideReferences.at(&entity) : std::u16string_view();
 }
 
 // Works out the expansion of the entity and of every entity it refers to,
@@ -80,7 +88,7 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
   std::unordered_set<std::size_t> open{found};
   while (!stack.empty()) {
     Step& step = stack.back();
-    const std::u16string_view value = fIntEnts[step.entity].value;
+    const std::u16string_view value = fIntEnts[step.entity].Value();
     bool descend = false;
     while (step.pos < value.size()) {
       char16_t c = value[step.pos];
@@ -107,7 +115,7 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
       } else if (const TElXMLInternalEntity& inner = fIntEnts[target]; inner.expanded) {
         step.length = SaturatingAdd(step.length, inner.expandedLength);
         step.markup = step.markup || inner.holdsMarkup;
-        if (step.outside.empty()) step.outside = inner.outsideReference;
+        if (step.outside.empty()) step.outside = OutsideReferenceOf(inner);
       } else if (open.count(target)) {
         // A recursive entity never ends: everything open expands without bound.
         for (const Step& s : stack) {
@@ -128,7 +136,10 @@ const TElXMLInternalEntity* TElXMLDOMDocumentType::ExpandInternalEntity(std::u16
     const TElXMLInternalEntity& done = fIntEnts[step.entity];
     done.expandedLength = step.length;
     done.holdsMarkup = step.markup;
-    done.outsideReference = step.outside;
+    if (!step.outside.empty()) {
+      fOutsideReferences[&done] = step.outside;
+      done.refersOutside = true;
+    }
     done.expanded = true;
     open.erase(step.entity);
     stack.pop_back();
@@ -240,9 +251,9 @@ void Resolve(std::u16string_view text, const TElXMLDOMDocumentType* doctype, boo
     }
     std::u16string_view name = text.substr(i + 1, end - i - 1);
     long code = CharacterReferenceCode(name);
-    const std::u16string_view* replacement = doctype && (!nested || depth < kMaxEntityDepth)
-                                            ? doctype->FindInternalEntity(name)
-                                            : nullptr;
+    const std::optional<std::u16string_view> replacement = doctype && (!nested || depth < kMaxEntityDepth)
+                                                              ? doctype->FindInternalEntity(name)
+                                                              : std::nullopt;
     if (IsScalarValue(code)) {
       AppendUtf16(out, static_cast<char32_t>(code));
     } else if (char16_t predefined = PredefinedEntityCharacter(name)) {
@@ -276,7 +287,7 @@ void AppendEntityText(const TElXMLDOMEntityReference& ref, std::u16string& out) 
   if (char16_t predefined = PredefinedEntityCharacter(name)) return out.push_back(predefined);
   if (!ref.IsCharacterReference()) {
     if (TElXMLDOMDocumentType* doctype = ref.OwnerDocument()->DocumentType()) {
-      if (const std::u16string_view* value = doctype->FindInternalEntity(name)) {
+      if (const std::optional<std::u16string_view> value = doctype->FindInternalEntity(name)) {
         out.append(*value);
         return;
       }

@@ -764,8 +764,8 @@ void TElXMLParser::ReadReference(TElXMLDOMNode* parent) {
 // refused, as it is for an internal entity that refers to one.
 void TElXMLParser::RefuseUnexpandable(std::u16string_view name) {
   const TElXMLInternalEntity* entity = doctype_ ? doctype_->ExpandInternalEntity(name) : nullptr;
-  if (entity && entity->outsideReference.empty()) return;
-  std::u16string_view missing = entity ? std::u16string_view(entity->outsideReference) : name;
+  if (entity && !entity->refersOutside) return;
+  std::u16string_view missing = entity ? doctype_->OutsideReferenceOf(*entity) : name;
   if (doctype_)
     for (const TElXMLDOMEntity* declared : doctype_->Entities())
       if (declared->Name() == missing) Fail(TElXMLParseError::kExternalEntity, missing, declared->SystemID());
@@ -796,7 +796,7 @@ bool TElXMLParser::ChargeExpansion(std::u16string_view name) {
 // The replacement text is read as content in place of the reference, as
 // XML has it, so markup declared in an entity stays markup.
 void TElXMLParser::BeginEntity(TElXMLDOMElement* parent, std::u16string_view name) {
-  const std::u16string_view* text = doctype_->FindInternalEntity(name);
+  const std::optional<std::u16string_view> text = doctype_->FindInternalEntity(name);
   stack_.push_back({parent, namespaces_.Size(), true});
   suspended_.push_back(std::move(in_));
   in_ = std::make_unique<TElXMLInput>(*text);

@@ -699,7 +699,8 @@ void TElXMLNodeWriter::WriteReference(const TElXMLDOMEntityReference& ref, const
     AppendEscaped(text, std::u16string_view(&ch, 1), mode);
     return;
   }
-  if (const std::u16string_view* replacement = doctype_ ? doctype_->FindInternalEntity(name) : nullptr)
+  if (!doctype_) return;
+  if (const std::optional<std::u16string_view> replacement = doctype_->FindInternalEntity(name))
     WriteReplacementText(*replacement, mode);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,19 +66,32 @@ class TElXMLDOMNotation : public TElXMLDOMNode {
 // it produces (worked out on first use, references to other entities
 // included). The texts are views into the internal subset, or, for a value
 // whose character references were replaced, into the document type's own
-// copy; valid while the document lives.
-struct TElXMLInternalEntity {
-  std::u16string_view name;
-  std::u16string_view value;
-  // The first entity the expansion refers to that is not an internal one
-  // (external or undeclared), which nothing can expand; empty when none.
-  mutable std::u16string_view outsideReference{};
+// copy; valid while the document lives. 40 bytes, as a document may declare
+// many.
+class TElXMLInternalEntity {
+ public:
+  TElXMLInternalEntity(std::u16string_view name, std::u16string_view value)
+      : name_(name.data()), value_(value.data()),
+        nameLength_(static_cast<std::uint32_t>(name.size())), valueLength_(static_cast<std::uint32_t>(value.size())) {}
+
+  std::u16string_view Name() const { return {name_, nameLength_}; }
+  std::u16string_view Value() const { return {value_, valueLength_}; }
+
   // Characters of the full expansion (saturating at the largest size_t, as
   // for a recursive entity); `expanded` is false until it is known.
   mutable std::size_t expandedLength = 0;
   // The expansion holds markup ("<"), so it reads as content, not text.
   mutable bool holdsMarkup = false;
+  // The expansion refers to an entity that is not an internal one (external
+  // or undeclared), which nothing can expand: see OutsideReferenceOf.
+  mutable bool refersOutside = false;
   mutable bool expanded = false;
+
+ private:
+  const char16_t* name_;
+  const char16_t* value_;
+  std::uint32_t nameLength_;
+  std::uint32_t valueLength_;
 };
 
 // An attribute default declared in an attribute-list declaration.
@@ -104,11 +118,14 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   // Internal general entities in declaration order; the first declaration
   // of a name is the binding one.
   const std::deque<TElXMLInternalEntity>& InternalEntities() const { return fIntEnts; }
-  // The replacement text of an internal entity, or null when undeclared.
-  const std::u16string_view* FindInternalEntity(std::u16string_view name) const;
+  // The replacement text of an internal entity, or none when undeclared.
+  std::optional<std::u16string_view> FindInternalEntity(std::u16string_view name) const;
   // The entity itself with its expansion worked out, or null when
   // undeclared; a recursive entity counts as expanding past every limit.
   const TElXMLInternalEntity* ExpandInternalEntity(std::u16string_view name) const;
+  // The first entity the expansion of `entity` (expanded) refers to that
+  // is not an internal one; empty when none.
+  std::u16string_view OutsideReferenceOf(const TElXMLInternalEntity& entity) const;
   const std::vector<TElXMLDefaultAttribute>& DefaultAttributes() const { return fDefAttrs; }
   // The defaults that apply to elements named `element`: the first
   // declaration of each attribute, in declaration order; null when none.
@@ -141,6 +158,8 @@ class TElXMLDOMDocumentType : public TElXMLDOMContainerNode {
   std::deque<TElXMLInternalEntity> fIntEnts;
   // Open-addressed by name: 0 free, else 1 + position in fIntEnts.
   std::vector<std::uint32_t> fIntEntSlots;
+  // OutsideReferenceOf the few entities that refer outside.
+  mutable std::unordered_map<const TElXMLInternalEntity*, std::u16string_view> fOutsideReferences;
   // Values whose character references were replaced when declared.
   std::deque<std::u16string> fIntEntTexts;
   std::deque<TElXMLExternalId> fExternalIds;
