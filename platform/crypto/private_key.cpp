@@ -3,10 +3,9 @@
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/pem.h>
-#include <openssl/rsa.h>
 
-#include "platform/crypto/digest_names.h"
 #include "platform/crypto/private_key_impl.h"
+#include "platform/crypto/rsa_signing_stream.h"
 #include "platform/exception.h"
 
 namespace quelvo {
@@ -47,42 +46,10 @@ bool PrivateKey::IsRsa() const { return EVP_PKEY_is_a(impl_->key.get(), "RSA") =
 
 int PrivateKey::Bits() const { return EVP_PKEY_get_bits(impl_->key.get()); }
 
-namespace {
-
-// A fresh signing context for `algorithm`: a copy of the key's prototype,
-// which is set up on first use.
-EvpMdCtxPtr RsaPkcs1SigningContext(const PrivateKey::Impl& impl, DigestAlgorithm algorithm) {
-  std::lock_guard<std::mutex> lock(impl.signingMutex);
-  EvpMdCtxPtr& prototype = impl.signingPrototypes.at(static_cast<std::size_t>(algorithm));
-  if (!prototype) {
-    EvpMdCtxPtr ctx(EVP_MD_CTX_new());
-    EVP_PKEY_CTX* pctx = nullptr;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, DigestOf(algorithm), nullptr, impl.key.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
-      RaiseOpenSslError("RSA signing failed");
-    prototype = std::move(ctx);
-  }
-  EvpMdCtxPtr copy(EVP_MD_CTX_new());
-  if (!copy || EVP_MD_CTX_copy_ex(copy.get(), prototype.get()) != 1) RaiseOpenSslError("RSA signing failed");
-  // The copy signs once, so finishing need not keep it reusable.
-  EVP_MD_CTX_set_flags(copy.get(), EVP_MD_CTX_FLAG_FINALISE);
-  return copy;
-}
-
-}  // namespace
-
 std::string PrivateKey::SignRsaPkcs1(DigestAlgorithm algorithm, std::string_view data) const {
-  if (!IsRsa()) throw Exception("The key is not an RSA key");
-  EvpMdCtxPtr ctx = RsaPkcs1SigningContext(*impl_, algorithm);
-  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
-  if (EVP_DigestSignUpdate(ctx.get(), in, data.size()) != 1) RaiseOpenSslError("RSA signing failed");
-  std::size_t size = 0;
-  if (EVP_DigestSignFinal(ctx.get(), nullptr, &size) != 1) RaiseOpenSslError("RSA signing failed");
-  std::string signature(size, '\0');
-  if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &size) != 1)
-    RaiseOpenSslError("RSA signing failed");
-  signature.resize(size);
-  return signature;
+  RsaPkcs1SigningStream stream(*this, algorithm);
+  stream.WriteBytes(data);
+  return stream.Final();
 }
 
 std::string PrivateKey::RsaModulus() const {

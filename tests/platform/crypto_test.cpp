@@ -2,6 +2,7 @@
 
 #include "platform/crypto/digest.h"
 #include "platform/crypto/private_key.h"
+#include "platform/crypto/rsa_signing_stream.h"
 #include "platform/crypto/x509_certificate.h"
 #include "platform/exception.h"
 #include "test_files.h"
@@ -58,6 +59,12 @@ TEST(PrivateKey, SignsLikeOpensslAndExposesItsPublicPart) {
     std::string expected = RunCommand(std::string("openssl dgst -") + name + " -sign " +
                                       FixturePath("signer.key") + " " + (dir / "data"));
     EXPECT_EQ(Hex(key.SignRsaPkcs1(algorithm, data)), Hex(expected)) << name;
+    // The same signature when the data comes in pieces.
+    RsaPkcs1SigningStream pieces(key, algorithm);
+    pieces.WriteBytes(data.substr(0, 5));
+    pieces.WriteBytes("");
+    pieces.WriteBytes(data.substr(5));
+    EXPECT_EQ(Hex(pieces.Final()), Hex(expected)) << name << " in pieces";
   }
 }
 

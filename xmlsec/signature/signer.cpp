@@ -1,5 +1,6 @@
 #include "xmlsec/signature/signer.h"
 
+#include "platform/crypto/rsa_signing_stream.h"
 #include "xmlsec/dom/xml_namespace_fixup.h"
 #include "xmlsec/signature/algorithm_uris.h"
 #include "xmlsec/transforms/node_set.h"
@@ -56,7 +57,6 @@ TElXMLSignature& TElXMLSigner::Signature() {
 
 void TElXMLSigner::GenerateSignature() {
   signature_.reset();
-  signed_info_.clear();
   key_material_ = nullptr;
   if (!key_data_) throw EElXMLSecurityError("No key data available.");
   TElXMLSignature& signature = Signature();
@@ -96,9 +96,18 @@ void TElXMLSigner::GenerateSignature() {
   }
 }
 
-std::string TElXMLSigner::ComputeSignatureValue() const {
+std::string TElXMLSigner::ComputeSignatureValue(TElXMLDOMElement* signedInfo) const {
   if (!key_material_) throw EElXMLSecurityError("RSA key data expected.");
-  return key_material_->SignRsaPkcs1(*RsaPkcs1HashOf(signature_method_), signed_info_);
+  // The same octets a verifier canonicalises.
+  RsaPkcs1SigningStream stream(*key_material_, *RsaPkcs1HashOf(signature_method_));
+  WriteCanonicalNodeSet({signedInfo, true, nullptr}, canonicalization_method_, incl_ns_prefix_list_, stream);
+  return stream.Final();
+}
+
+std::string TElXMLSigner::SignedInfoBytes() const {
+  TElXMLDOMElement* signedInfo = signature_ ? signature_->SignedInfo.XMLElement() : nullptr;
+  if (!signedInfo || signature_->SignatureValue.Value.empty()) return {};
+  return CanonicalizeNodeSet({signedInfo, true, nullptr}, canonicalization_method_, incl_ns_prefix_list_);
 }
 
 void TElXMLSigner::Save(TElXMLDOMNode* node) {
@@ -122,9 +131,7 @@ void TElXMLSigner::Save(TElXMLDOMNode* node) {
     // itself (SignedInfo first, then Signature), so that every later
     // writing, plain ones included, shows the declarations.
     DeclareNamespaces(signed_info, element);
-    // The same octets a verifier canonicalises.
-    signed_info_ = CanonicalizeNodeSet({signed_info, true, nullptr}, canonicalization_method_, incl_ns_prefix_list_);
-    signature_->SignatureValue.Value = ComputeSignatureValue();
+    signature_->SignatureValue.Value = ComputeSignatureValue(signed_info);
     signature_->UpdateSignatureValue(formatter);
   } catch (...) {
     if (element->ParentNode()) element->ParentNode()->RemoveChild(element);

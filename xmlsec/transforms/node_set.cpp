@@ -16,8 +16,10 @@ TElXMLCanonicalizationMethod WithoutComments(TElXMLCanonicalizationMethod method
   }
 }
 
-void WriteNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
-                  std::u16string_view prefixList, TStream& stream) {
+}  // namespace
+
+void WriteCanonicalNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
+                           std::u16string_view prefixList, TStream& stream) {
   if (!nodes.comments) method = WithoutComments(method);
   if (nodes.excluded == nodes.root) return;
   // The octets go out as the writer spills them, so a large document is
@@ -43,12 +45,10 @@ void WriteNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMet
   out.Finish();
 }
 
-}  // namespace
-
 std::string CanonicalizeNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                                 std::u16string_view prefixList) {
   TMemoryStream stream;
-  WriteNodeSet(nodes, method, prefixList, stream);
+  WriteCanonicalNodeSet(nodes, method, prefixList, stream);
   return stream.TakeData();
 }
 
@@ -56,7 +56,7 @@ std::string DigestNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicaliz
                           std::u16string_view prefixList, DigestAlgorithm algorithm) {
   IncrementalDigest digest(algorithm);
   TDigestStream stream(digest);
-  WriteNodeSet(nodes, method, prefixList, stream);
+  WriteCanonicalNodeSet(nodes, method, prefixList, stream);
   return digest.Final();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/crypto/digest.h"
+#include "platform/stream.h"
 #include "xmlsec/dom/xml_dom.h"
 
 namespace quelvo {
@@ -28,6 +29,9 @@ struct TElXMLReferenceNodeSet {
 // out.
 std::string CanonicalizeNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                                 std::u16string_view prefixList);
+// The same octets, written to `stream` as they come.
+void WriteCanonicalNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
+                           std::u16string_view prefixList, TStream& stream);
 // The digest of that canonical form, hashed as it is written.
 std::string DigestNodeSet(const TElXMLReferenceNodeSet& nodes, TElXMLCanonicalizationMethod method,
                           std::u16string_view prefixList, DigestAlgorithm algorithm);

@@ -72,11 +72,14 @@ class TElXMLSigner {
   void Save(TElXMLDOMNode* node);
   TElXMLDOMElement* SaveEnveloped(TElXMLDOMElement* parent);
 
-  // The UTF-8 canonical SignedInfo that was signed.
-  const std::string& SignedInfoBytes() const { return signed_info_; }
+  // The UTF-8 canonical SignedInfo that was signed (written again from
+  // the tree; empty before a signature is saved).
+  std::string SignedInfoBytes() const;
 
  private:
-  std::string ComputeSignatureValue() const;
+  // The signature of the canonical form of `signedInfo`, signed as it is
+  // written, so that a long one is never held whole.
+  std::string ComputeSignatureValue(TElXMLDOMElement* signedInfo) const;
 
   TElXMLCanonicalizationMethod canonicalization_method_ = xcmCanon;
   std::u16string incl_ns_prefix_list_;
@@ -92,7 +95,6 @@ class TElXMLSigner {
   int min_rsa_bits_ = kDefaultMinRsaBits;
   std::unique_ptr<TElXMLSignature> signature_;
   const PrivateKey* key_material_ = nullptr;
-  std::string signed_info_;
 };
 
 }  // namespace quelvo
