@@ -121,9 +121,13 @@ const TElXMLName* TElXMLArena::Name(std::u16string_view prefix, std::u16string_v
   return names_.Intern(prefix, local);
 }
 
-const std::u16string* TElXMLArena::Uri(std::u16string_view uri) {
+const std::u16string* TElXMLArena::FindUri(std::u16string_view uri) const {
   auto it = uris_.find(uri);
-  if (it != uris_.end()) return &*it;
+  return it != uris_.end() ? &*it : nullptr;
+}
+
+const std::u16string* TElXMLArena::Uri(std::u16string_view uri) {
+  if (const std::u16string* interned = FindUri(uri)) return interned;
   bytes_reserved_ += uri.size() * sizeof(char16_t) + 64;
   return &*uris_.emplace(uri).first;
 }

@@ -24,15 +24,18 @@ std::u16string_view TElXMLNamespaceScope::BindDeclaration(const TElXMLDOMAttr* d
   const std::u16string_view prefix = declaration->Name().Local();
   // The document keeps each namespace it read once: the value is bound as
   // the document keeps it, not copied for every element that declares it.
+  // A value set by program since may not be there; it is copied rather than
+  // added, since writers leave the document as it is.
   const std::u16string value = declaration->NodeValue();
   if (value.empty()) {
     Bind(prefix, std::u16string_view(), order);
     return {};
   }
-  if (TElXMLDOMDocument* document = declaration->OwnerDocument()) {
-    const std::u16string_view uri = *document->Arena().Uri(value);
-    Bind(prefix, uri, order);
-    return uri;
+  if (const TElXMLDOMDocument* document = declaration->OwnerDocument()) {
+    if (const std::u16string* interned = document->Arena().FindUri(value)) {
+      Bind(prefix, *interned, order);
+      return *interned;
+    }
   }
   BindCopy(prefix, value, order);
   return copies_.back();

@@ -74,6 +74,7 @@ class TElXMLDOMDocument : public TElXMLDOMContainerNode {
   TElXMLDOMDocumentFragment* CreateDocumentFragment();
 
   TElXMLArena& Arena() { return *fArena; }
+  const TElXMLArena& Arena() const { return *fArena; }
   // Characters that the entity references of the last load expand to, and
   // the declared attribute defaults its elements get when written, together
   // (held within the parser's budget).

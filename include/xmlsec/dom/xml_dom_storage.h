@@ -119,6 +119,9 @@ class TElXMLArena {
   const TElXMLName* Name(std::u16string_view qualified);  // split at the first ":"
   const TElXMLName* Name(std::u16string_view prefix, std::u16string_view local);
   const std::u16string* Uri(std::u16string_view uri);  // interned; empty text included
+  // The interned copy of `uri`, or null; interns nothing, so writers of a
+  // document that others may be reading can use it.
+  const std::u16string* FindUri(std::u16string_view uri) const;
 
   // Bytes used by this arena (block space handed out, large texts, pools),
   // for measurements.
